@@ -1,0 +1,29 @@
+# Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
+# Both install what is missing, configure with CMake and build; play uses an
+# optimised build, test a build with AddressSanitizer and UBSan.
+JOBS ?= $(shell nproc)
+
+.PHONY: play test build build-test deps bench clean
+
+deps:
+	@./tools/install-deps
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
+
+play: build
+	./build/vek data
+
+build-test: deps
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	./build/bench/vekbench
+
+clean:
+	rm -rf build build-test

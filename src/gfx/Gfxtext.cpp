@@ -1,0 +1,80 @@
+// Gfx text layer: shadowed text, shaded boxes, erasing, and the script's
+// text box, which opens, writes one word and closes by one step a tick.
+#include "gfx/Gfx.h"
+#include "script/Vekscrpt.h"
+#include "sound/Soundsys.h"
+
+static int mask() { return makecol(255, 0, 255); }
+
+void Gfx::dobox(int x1, int y1, int x2, int y2)
+{
+    int h = y2 - y1;
+    rectfill(overlay, x1, y1, x2, y2, makecol(100, 0, 0));
+    rectfill(overlay, x1, y1, x2, y1 + h * 8 / 10, makecol(90, 0, 0));
+    rectfill(overlay, x1, y1, x2, y1 + h * 6 / 10, makecol(80, 0, 0));
+    rectfill(overlay, x1, y1, x2, y1 + h * 4 / 10, makecol(70, 0, 0));
+    rectfill(overlay, x1, y1, x2, y1 + h / 5, makecol(60, 0, 0));
+    rect(overlay, x1, y1, x2, y2, makecol(255, 200, 200));
+}
+
+void Gfx::clearover(int x1, int y1, int x2, int y2)
+{
+    rectfill(overlay, x1, y1, x2, y2, mask());
+}
+
+void Gfx::clearover()
+{
+    clear_to_color(overlay, mask());
+}
+
+void Gfx::dotext(int x, int y, const char* text)
+{
+    textout_ex(overlay, myfont, text, x + 1, y + 1, makecol(64, 0, 0), -1);
+    textout_ex(overlay, myfont, text, x, y, makecol(255, 128, 128), -1);
+}
+
+void Gfx::dotext(int x, int y, const char* text, int number)
+{
+    textprintf_ex(overlay, myfont, x + 1, y + 1, makecol(64, 0, 0), -1, "%s %d", text, number);
+    textprintf_ex(overlay, myfont, x, y, makecol(255, 128, 128), -1, "%s %d", text, number);
+}
+
+void Gfx::textbox(int mode, int x, int y, int w, int h)
+{
+    if (mode == 1) {
+        if (boxh == 0) {
+            textx = x + 6;
+            texty = y + 4;
+            soundsys.playSound((char*)"sfx/popup.wav", 0);
+        }
+        boxh += 12;
+        if (boxh >= h) {
+            boxh = h;
+            scripting.hold = 0;
+        }
+        dobox(x, y, x + w, y + boxh);
+    } else if (mode == 0) {
+        if (scripting.wordlen == 0)
+            return;
+        int width = text_length(myfont, scripting.word);
+        if (textx + width > x + w - 4) {
+            textx = x + 12;
+            texty += 10;
+        }
+        dotext(textx, texty, scripting.word);
+        textx += width + text_length(myfont, " ");
+    } else if (mode == -1) {
+        if (boxh == h)
+            soundsys.playSound((char*)"sfx/popdown.wav", 0);
+        boxh -= 12;
+        if (boxh <= 0) {
+            boxh = 0;
+            scripting.hold = 2;
+        }
+        rectfill(overlay, x, y, x + w, y + h, mask());
+        if (boxh > 0) {
+            rectfill(overlay, x, y, x + w, y + boxh, makecol(boxh, 0, 0));
+            rect(overlay, x, y, x + w, y + boxh, makecol(255, 200, 200));
+        }
+    }
+}

@@ -1,0 +1,44 @@
+// Map: the current map — three 128x128 tile grids, its entities and the view.
+// show() draws it each tick, update() steps every entity and re-sorts the
+// drawing order; load() replaces it from a map file under MAPS/.
+#pragma once
+#include "map/Mapent.h"
+#include <vector>
+
+enum { MAPW = 128, MAPH = 128, MAPCELLS = MAPW * MAPH };
+enum { MAPHEADER = 64 + 3 * MAPCELLS + 4, ENTRECORD = 25 };
+
+class Map {
+public:
+    char title[16];
+    char scriptname[16];
+    char tilename[16];
+    char backname[16];
+    int worldmap;
+    int camx;
+    int camy;
+    int track;
+    std::vector<Mapent> entities;
+    std::vector<int> draworder;
+    int animcount;
+    unsigned char collision[MAPCELLS];
+    unsigned char ground[MAPCELLS];
+    unsigned char upper[MAPCELLS];
+    Mapent readent;
+
+    Map();
+    int load(const char* name); // 0 loaded; 1 refused with a message, the map unchanged
+    void show();
+    void update();
+    int testcollide(int x, int y);
+    void iamhere(int x, int y, int cantrigger, int dir);
+    int findentity(int x, int y, int talk);
+    void clicked();
+};
+
+extern Map map;
+
+// Names that content hands to the engine must be bare file names inside the
+// game folder: no separators, drive letters, leading dot or "..", and short
+// enough for their field. Prints why a name is refused.
+int barename(const char* what, const char* name, int maxlen);

@@ -1,0 +1,185 @@
+// Device: installing Allegro with or without a display, the screen mode, the
+// timer, and feeding key[]/mouse_b/mouse_x/mouse_y from the real devices or
+// from an input script before each tick.
+#include "shell/Device.h"
+#include "shell/Vek.h"
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+static const struct {
+    const char* name;
+    int code;
+} keynames[] = {
+#define K(n) {#n, KEY_##n}
+    K(A), K(B), K(C), K(D), K(E), K(F), K(G), K(H), K(I), K(J), K(K), K(L), K(M), K(N), K(O), K(P), K(Q),
+    K(R), K(S), K(T), K(U), K(V), K(W), K(X), K(Y), K(Z), K(0), K(1), K(2), K(3), K(4), K(5), K(6), K(7),
+    K(8), K(9), K(F1), K(F2), K(F3), K(F4), K(F5), K(F6), K(F7), K(F8), K(F9), K(F10), K(F11), K(F12),
+    K(ESC), K(TILDE), K(MINUS), K(EQUALS), K(BACKSPACE), K(TAB), K(OPENBRACE), K(CLOSEBRACE), K(ENTER),
+    K(COLON), K(QUOTE), K(BACKSLASH), K(COMMA), K(STOP), K(SLASH), K(SPACE), K(INSERT), K(DEL), K(HOME),
+    K(END), K(PGUP), K(PGDN), K(LEFT), K(RIGHT), K(UP), K(DOWN), K(ENTER_PAD), K(LSHIFT), K(RSHIFT),
+    K(LCONTROL), K(RCONTROL), K(ALT), K(ALTGR),
+#undef K
+    {"MB1", INPUT_MB1}, {"MB2", INPUT_MB2},
+};
+
+int keycode(const char* name)
+{
+    for (const auto& k : keynames)
+        if (strcmp(k.name, name) == 0)
+            return k.code;
+    return -1;
+}
+
+int Device::readscript(const char* path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        fprintf(stderr, "vek: %s: cannot open input script\n", path);
+        return 1;
+    }
+    std::string text;
+    for (int lineno = 1; std::getline(in, text); lineno++) {
+        text = text.substr(0, text.find('#'));
+        std::istringstream words(text);
+        std::string first;
+        if (!(words >> first))
+            continue;
+        Inputstep s{0, {}, 0, 0};
+        std::string w, extra;
+        const char* why = nullptr;
+        if (first == "mouse") {
+            if (!(words >> s.mousex >> s.mousey) || (words >> extra))
+                why = "expected: mouse X Y";
+            else if (s.mousex < 0 || s.mousex > 320 || s.mousey < 0 || s.mousey > 240)
+                why = "the pointer must stay inside the 320x240 game picture";
+        } else {
+            char* end;
+            long n = strtol(first.c_str(), &end, 10);
+            if (*end || n < 1 || n > 100000000)
+                why = "expected a tick count (1 or more), or mouse X Y";
+            s.ticks = (int)n;
+            while (!why && words >> w) {
+                int code = keycode(w.c_str());
+                if (code < 0) {
+                    fprintf(stderr, "vek: %s:%d: unknown key name \"%s\"\n", path, lineno, w.c_str());
+                    return 1;
+                }
+                s.keys.push_back(code);
+            }
+        }
+        if (why) {
+            fprintf(stderr, "vek: %s:%d: %s\n", path, lineno, why);
+            return 1;
+        }
+        script.push_back(s);
+    }
+    scripted = 1;
+    next = 0;
+    left = script.empty() ? 0 : script[0].ticks;
+    return 0;
+}
+
+int Device::install()
+{
+    if (headless) {
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+        // Without a display Allegro keeps 16-bit colours as BGR; the window uses
+        // RGB565, and the frames of both must be the same pixels.
+        _rgb_r_shift_16 = 11;
+        _rgb_g_shift_16 = 5;
+        _rgb_b_shift_16 = 0;
+        return 0;
+    }
+    if (allegro_init() != 0) {
+        fprintf(stderr, "vek: no display to open a window on (is DISPLAY set?); --headless runs without one\n");
+        return 1;
+    }
+    install_timer();
+    install_int_ex(increment_speed_counter, BPS_TO_TIMER(40));
+    if (!scripted) {
+        install_keyboard();
+        hasmouse = install_mouse() >= 0;
+    }
+    return 0;
+}
+
+int Device::screenmode(int fullscreen)
+{
+    set_color_depth(16);
+    if (headless) {
+        screen = create_bitmap(640, 480);
+        clear_bitmap(screen);
+        return 0;
+    }
+    if (fullscreen && set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) == 0)
+        ;
+    else if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
+        fprintf(stderr, "vek: cannot open a 640x480 16-bit window: %s\n", allegro_error);
+        return 1;
+    }
+    set_window_title("Vek");
+    if (hasmouse)
+        set_mouse_range(0, 0, 320, 240);
+    return 0;
+}
+
+void Device::input()
+{
+    if (!scripted)
+        return;
+    // Pointer moves take no tick: all that stand before the next hold apply now.
+    while (next < script.size() && script[next].ticks == 0) {
+        setmouse(script[next].mousex, script[next].mousey);
+        next++;
+        left = next < script.size() ? script[next].ticks : 0;
+    }
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    mouse_b = 0;
+    if (next >= script.size())
+        return;
+    for (int code : script[next].keys) {
+        if (code == INPUT_MB1)
+            mouse_b |= 1;
+        else if (code == INPUT_MB2)
+            mouse_b |= 2;
+        else
+            key[code] = 1;
+    }
+    if (--left == 0) {
+        next++;
+        left = next < script.size() ? script[next].ticks : 0;
+    }
+}
+
+void Device::setmouse(int x, int y)
+{
+    if (hasmouse)
+        position_mouse(x, y);
+    else {
+        mouse_x = x;
+        mouse_y = y;
+    }
+}
+
+void Device::owe()
+{
+    if (headless)
+        speed_counter = 1;
+}
+
+void Device::idle()
+{
+    rest(1);
+}
+
+int Device::finished()
+{
+    return maxticks > 0 && ticks >= maxticks;
+}

@@ -1,0 +1,279 @@
+// Vek: the global objects and values, the walking controls, one logic tick
+// (controls, view, composition, entities, game mode, music) and the program:
+// options, start-up, the fixed 40-a-second main loop and shutdown.
+#include "shell/Vek.h"
+#include "gfx/Gfx.h"
+#include "gfx/Pngfile.h"
+#include "gui/menusys.h"
+#include "gui/vekgui.h"
+#include "map/Map.h"
+#include "script/Vekscrpt.h"
+#include "shell/Device.h"
+#include "shell/Vekstate.h"
+#include "sound/Soundsys.h"
+#include "state/gamevars.h"
+#include <allegro.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The global objects, constructed in this order before main and destroyed
+// in the reverse order after it.
+Map map;
+Gfx gfx;
+Gamevars gamevars;
+Scripting scripting;
+Soundsys soundsys;
+Vekgui gui;
+Menusys menusys;
+Device device;
+
+std::atomic<int> speed_counter;
+int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
+char section[40];
+
+void increment_speed_counter()
+{
+    speed_counter++;
+}
+
+void reset_speed_counter()
+{
+    speed_counter = 0;
+}
+
+void getControls()
+{
+    int collide = 1;
+    int held = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_LEFT] || key[KEY_RIGHT] || key[KEY_UP] ||
+               key[KEY_DOWN] || (mouse_b & 3);
+    if (waitkeyoff && !held)
+        waitkeyoff = 0;
+    if (waitkeyoff || paused != 0)
+        return;
+    if (key[KEY_TAB] && key[KEY_J])
+        collide = 0; // the walk-through chord
+    Mapent& player = map.entities[0];
+    player.speed = key[KEY_LSHIFT] || key[KEY_RSHIFT] ? 4 : 2;
+    if ((key[KEY_ESC] || (mouse_b & 2)) && player.step == 0) {
+        menusys.startup(1);
+        paused = 4;
+        waitkeyoff = 1;
+        return;
+    }
+    if (key[KEY_ENTER] && player.step == 0) {
+        map.clicked();
+        return;
+    }
+    if (key[KEY_LEFT])
+        player.moveleft(collide);
+    else if (key[KEY_RIGHT])
+        player.moveright(collide);
+    else if (key[KEY_UP])
+        player.moveup(collide);
+    else if (key[KEY_DOWN])
+        player.movedown(collide);
+}
+
+void vektick()
+{
+    device.input();
+    getControls();
+    map.show();
+    gfx.mergelayers();
+    map.update();
+    if (paused == 2) {
+        paused = 3;
+        map.entities[0].speed = 2;
+        scripting.getfile(map.scriptname);
+        memcpy(section, map.entities[scriptme].name, sizeof map.entities[scriptme].name);
+    } else if (paused == 3) {
+        do {
+            if (scripting.runword(section))
+                paused = 0;
+        } while (scripting.runon && paused == 3);
+    } else if (paused == 4) {
+        if (menusys.runmenu()) {
+            gfx.clearover();
+            paused = 0;
+        }
+    }
+    soundsys.keepGroovin();
+    device.ticks++;
+}
+
+static void mainloop()
+{
+    while (!exitme && !device.finished()) {
+        device.owe();
+        int ran = 0;
+        while (speed_counter > 0 && !device.finished()) {
+            vektick();
+            speed_counter--;
+            ran = 1;
+        }
+        // A frame is shown only after a pass that ran a tick; otherwise the
+        // processor is given back until the timer owes the next one.
+        if (ran)
+            gfx.blitme();
+        else
+            device.idle();
+    }
+}
+
+static const char* usage =
+    "usage: vek [options] [GAMEDIR]\n"
+    "Plays the game in GAMEDIR (the folder holding gamedata/, MAPS/, GFX/...); without it, the\n"
+    "current folder if it holds gamedata/, else the demo game.\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "  --window          a window even where gfx.ini asks for full screen\n"
+    "  --headless        no window, no sound device, no timer: ticks run back to back\n"
+    "  --input FILE      keyboard and mouse from an input script\n"
+    "  --ticks N         end after N logic ticks\n"
+    "  --screenshot FILE at the end, write the last 640x480 frame as a PNG file\n"
+    "  --state FILE      at the end, write the game's state as JSON\n";
+
+struct Options {
+    int window;
+    std::string input, screenshot, state, gamedir;
+};
+
+// Output files are named from the folder the program was started in.
+static std::string fromstart(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + name : name;
+}
+
+// Returns -1 to go on, else the exit status.
+static int options(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](std::string& dest) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "vek: %s needs a value\n%s", a.c_str(), usage);
+                return 0;
+            }
+            dest = argv[++i];
+            return 1;
+        };
+        std::string ticks;
+        if (a == "--help") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            printf("vek %s\n", VEK_VERSION);
+            return 0;
+        } else if (a == "--window") {
+            o.window = 1;
+        } else if (a == "--headless") {
+            device.headless = 1;
+        } else if (a == "--input" || a == "--screenshot" || a == "--state") {
+            std::string& dest = a == "--input" ? o.input : a == "--screenshot" ? o.screenshot : o.state;
+            if (!value(dest))
+                return 1;
+            dest = fromstart(dest);
+        } else if (a == "--ticks") {
+            if (!value(ticks))
+                return 1;
+            char* end;
+            device.maxticks = strtol(ticks.c_str(), &end, 10);
+            if (*end || device.maxticks < 1) {
+                fprintf(stderr, "vek: --ticks needs a whole number of 1 or more, not \"%s\"\n", ticks.c_str());
+                return 1;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            fprintf(stderr, "vek: unknown option %s\n%s", a.c_str(), usage);
+            return 1;
+        } else if (!o.gamedir.empty()) {
+            fprintf(stderr, "vek: only one game folder, not \"%s\" and \"%s\"\n", o.gamedir.c_str(), a.c_str());
+            return 1;
+        } else {
+            o.gamedir = a;
+        }
+    }
+    return -1;
+}
+
+static int isdir(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Start-up from the game folder on: tables, the game library and screen,
+// surfaces and font, sound, the first song and the first map.
+static int startup(int window)
+{
+    gamevars.readtables();
+    if (device.install())
+        return 1;
+    set_config_file("gfx.ini");
+    scanlines = get_config_int("graphics", "scanlines", 0);
+    int fullscreen = get_config_int("graphics", "fullscreen", 1) && !window;
+    if (device.screenmode(fullscreen) || gfx.init())
+        return 1;
+    soundsys.init();
+    paused = 0;
+    scriptme = 0;
+    startofgame = 1;
+    set_config_file("gamedata/game.ini");
+    char song[30], start[32];
+    snprintf(song, sizeof song, "%s", get_config_string("startup", "startsong", "DESERT.XM"));
+    snprintf(start, sizeof start, "%s", get_config_string("startup", "startmap", "WORLD1.VEK"));
+    soundsys.startSong(song, 0);
+    if (map.load(start)) {
+        gfx.unload();
+        soundsys.stopSong();
+        return 1;
+    }
+    exitme = 0;
+    return 0;
+}
+
+int vekheadless(const char* gamedir)
+{
+    if (chdir(gamedir) != 0) {
+        fprintf(stderr, "vek: %s: cannot enter the game folder\n", gamedir);
+        return 1;
+    }
+    device.headless = 1;
+    return startup(0);
+}
+
+int vekmain(int argc, char** argv)
+{
+    Options o{};
+    int status = options(argc, argv, o);
+    if (status >= 0)
+        return status;
+    if (!o.input.empty() && device.readscript(o.input.c_str()))
+        return 1;
+    std::string dir = !o.gamedir.empty() ? o.gamedir : isdir("gamedata") ? "." : VEK_DEMO_DIR;
+    if (chdir(dir.c_str()) != 0) {
+        fprintf(stderr, "vek: %s: cannot enter the game folder\n", dir.c_str());
+        return 1;
+    }
+    if (startup(o.window))
+        return 1;
+    mainloop();
+
+    status = 0;
+    if (!o.state.empty())
+        status |= writestate(o.state.c_str());
+    if (!o.screenshot.empty() && savepng(o.screenshot.c_str(), gfx.bigbuffer)) {
+        fprintf(stderr, "vek: %s: cannot write the screenshot\n", o.screenshot.c_str());
+        status = 1;
+    }
+    gfx.unload();
+    soundsys.stopSong();
+    return status;
+}

@@ -1,0 +1,132 @@
+// The test game: a scratch copy of the demo game, started headless once
+// before the first test, and the helpers that build maps and run ticks.
+#include "testgame.h"
+#include "gfx/Gfx.h"
+#include "script/Vekscrpt.h"
+#include "shell/Vek.h"
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string scratch;
+
+class Testgame : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vektest.XXXXXX";
+        scratch = mkdtemp(tmpl);
+        std::string cmd = "cp -r '" VEK_DEMO_DIR "/.' '" + scratch + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        ASSERT_EQ(vekheadless(scratch.c_str()), 0) << "the demo game did not start in " << scratch;
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + scratch + "'";
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", scratch.c_str());
+    }
+};
+
+const auto* env = ::testing::AddGlobalTestEnvironment(new Testgame);
+
+} // namespace
+
+const std::string& testdir()
+{
+    return scratch;
+}
+
+int Mapfile::add(const char* name, int x, int y, int sprite, int solid, int touch, int wander, int active,
+                 int facing)
+{
+    Mapent e;
+    snprintf(e.name, sizeof e.name, "%s", name);
+    e.xpos = x;
+    e.ypos = y;
+    e.sprite = sprite;
+    e.solid = solid;
+    e.touch = touch;
+    e.wander = wander;
+    e.active = active;
+    e.facing = facing;
+    entities.push_back(e);
+    return entities.size() - 1;
+}
+
+std::vector<unsigned char> Mapfile::bytes() const
+{
+    std::vector<unsigned char> b;
+    auto put = [&](const void* p, size_t n) {
+        const unsigned char* c = static_cast<const unsigned char*>(p);
+        b.insert(b.end(), c, c + n);
+    };
+    put(title, 16);
+    put(scriptname, 16);
+    put(tilename, 16);
+    put(backname, 16);
+    put(ground, MAPCELLS);
+    put(upper, MAPCELLS);
+    put(collision, MAPCELLS);
+    int32_t n = entities.size();
+    put(&n, 4);
+    for (const Mapent& e : entities) {
+        put(e.name, 16);
+        put(&e.sprite, 2);
+        unsigned char r[7] = {(unsigned char)e.xpos, (unsigned char)e.ypos, e.wander, e.touch, e.active, e.solid,
+                              (unsigned char)e.facing};
+        put(r, 7);
+    }
+    return b;
+}
+
+void Mapfile::write(const char* name) const
+{
+    std::vector<unsigned char> b = bytes();
+    writefile(std::string("MAPS/") + name, std::string(b.begin(), b.end()));
+}
+
+void writefile(const std::string& name, const std::string& content)
+{
+    std::ofstream out(scratch + "/" + name, std::ios::binary);
+    out << content;
+    ASSERT_TRUE(out.good()) << "could not write " << name;
+}
+
+void freshmap(const char* name)
+{
+    paused = 0;
+    scriptme = 0;
+    waitkeyoff = 0;
+    particlefx = 0;
+    transition = 0;
+    map.track = 0;
+    if (scripting.infile.is_open())
+        scripting.infile.close();
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    mouse_b = 0;
+    ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";
+    transition = 0;
+    clear_to_color(gfx.pic, makecol(255, 0, 255));
+    gfx.clearover();
+}
+
+void runticks(int n, std::vector<int> keys)
+{
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+    for (int k : keys)
+        key[k] = 1;
+    for (int i = 0; i < n; i++) {
+        vektick();
+        gfx.blitme();
+    }
+    for (int k : keys)
+        key[k] = 0;
+}

@@ -1,0 +1,39 @@
+// The test game: every unit test runs in one headless game, started once in
+// a scratch copy of the demo game. Tests write their own small maps into it
+// and drive the real tick; key[] and mouse_b are set by hand.
+#pragma once
+#include "map/Map.h"
+#include <string>
+#include <vector>
+
+// The scratch game folder (the current folder while tests run).
+const std::string& testdir();
+
+// A map file under construction: all grids 0, the names as given.
+struct Mapfile {
+    char title[16] = "Test";
+    char scriptname[16] = "TEST.TXT";
+    char tilename[16] = "TOWN.PCX";
+    char backname[16] = "TOWNBG.PCX";
+    unsigned char ground[MAPCELLS] = {};
+    unsigned char upper[MAPCELLS] = {};
+    unsigned char collision[MAPCELLS] = {};
+    std::vector<Mapent> entities;
+
+    // Adds an entity standing on (x, y); returns its index.
+    int add(const char* name, int x, int y, int sprite = 1, int solid = 1, int touch = 0, int wander = 0,
+            int active = 1, int facing = 0);
+    std::vector<unsigned char> bytes() const; // the file as the game reads it
+    void write(const char* name) const;       // into MAPS/ of the test game
+};
+
+// Writes a file of the test game (relative to its folder).
+void writefile(const std::string& name, const std::string& content);
+
+// Back to walking with nothing held, no script, no menu, no weather; then
+// loads the map (which must load).
+void freshmap(const char* name);
+
+// Runs n logic ticks with the keys held (Allegro scancodes), each followed by
+// its frame as the main loop would show it.
+void runticks(int n, std::vector<int> keys = {});
