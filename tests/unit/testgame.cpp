@@ -24,6 +24,15 @@ public:
         std::string cmd = "cp -r '" VEK_DEMO_DIR "/.' '" + scratch + "'";
         ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
         ASSERT_EQ(vekheadless(scratch.c_str()), 0) << "the demo game did not start in " << scratch;
+        BITMAP* sheet = create_bitmap(128, 512);
+        for (int t = 0; t < 256; t++)
+            rectfill(sheet, t % 8 * 16, t / 8 * 16, t % 8 * 16 + 15, t / 8 * 16 + 15, tilecolour(t));
+        ASSERT_EQ(save_pcx("GFX/TESTTILES.PCX", sheet, nullptr), 0);
+        destroy_bitmap(sheet);
+        BITMAP* back = create_bitmap(320, 240);
+        clear_to_color(back, backcolour());
+        ASSERT_EQ(save_pcx("GFX/TESTBG.PCX", back, nullptr), 0);
+        destroy_bitmap(back);
     }
     void TearDown() override
     {
@@ -36,6 +45,16 @@ public:
 const auto* env = ::testing::AddGlobalTestEnvironment(new Testgame);
 
 } // namespace
+
+int tilecolour(int t)
+{
+    return t == 0 ? makecol(255, 0, 255) : makecol((t & 31) << 3, (t >> 5) << 5, 128);
+}
+
+int backcolour()
+{
+    return makecol(0, 40, 0);
+}
 
 const std::string& testdir()
 {

@@ -13,8 +13,8 @@ const std::string& testdir();
 struct Mapfile {
     char title[16] = "Test";
     char scriptname[16] = "TEST.TXT";
-    char tilename[16] = "TOWN.PCX";
-    char backname[16] = "TOWNBG.PCX";
+    char tilename[16] = "TESTTILES.PCX";
+    char backname[16] = "TESTBG.PCX";
     unsigned char ground[MAPCELLS] = {};
     unsigned char upper[MAPCELLS] = {};
     unsigned char collision[MAPCELLS] = {};
@@ -26,6 +26,12 @@ struct Mapfile {
     std::vector<unsigned char> bytes() const; // the file as the game reads it
     void write(const char* name) const;       // into MAPS/ of the test game
 };
+
+// The test sheets: in GFX/TESTTILES.PCX tile t is one solid colour,
+// tilecolour(t), except tile 0, which is the mask colour; GFX/TESTBG.PCX is
+// all backcolour().
+int tilecolour(int t);
+int backcolour();
 
 // Writes a file of the test game (relative to its folder).
 void writefile(const std::string& name, const std::string& content);

@@ -1,0 +1,41 @@
+#!/bin/bash
+# The real program in a real window under Xvfb: holding the right arrow key
+# (sent with xdotool) walks the player, and the picture on the screen moves.
+source "$(dirname "$0")/lib/game.sh"
+tmp=$(mktemp -d)
+makegame "$tmp/game"
+
+display=""
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+[ -n "$display" ] || fail "no free X display number"
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp > "$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() { if [ -n "${game:-}" ]; then kill "$game" 2>/dev/null || true; fi; kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"; }
+trap cleanup EXIT
+export DISPLAY=$display
+for i in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+
+"$VEK" --window --ticks 240 --state "$tmp/s.json" "$tmp/game" > "$tmp/vek.log" 2>&1 &
+game=$!
+wid=$(timeout 20 xdotool search --sync --name '^Vek$' | head -1) || fail "no game window: $(cat "$tmp/vek.log")"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 1
+import -window root "$tmp/before.png"
+xdotool keydown --window "$wid" Right
+sleep 0.6
+xdotool keyup --window "$wid" Right
+sleep 0.5
+import -window root "$tmp/after.png"
+kill -0 "$game" || fail "the game stopped: $(cat "$tmp/vek.log")"
+
+# The frames on the screen changed, and the game, ending by itself after its
+# ticks, found the player some cells to the right of (5, 5).
+diff=$(compare -metric AE "$tmp/before.png" "$tmp/after.png" null: 2>&1 || true)
+[ "${diff%% *}" -gt 200 ] || fail "the picture did not change while walking ($diff pixels)"
+wait "$game" || fail "the game failed: $(cat "$tmp/vek.log")"
+game=""
+x=$(jsonget "$tmp/s.json" 'j["entities"][0]["xpos"]')
+[ "$x" -ge 7 ] || fail "the player walked to column $x, wanted 7 or more"
+echo "window: ok"
