@@ -18,8 +18,8 @@ static const char* checkpcx(const unsigned char* h, long size, int* w, int* ht)
     *ht = le16(h + 10) - le16(h + 6) + 1;
     if (h[3] != 8 || (h[65] != 1 && h[65] != 3))
         return "PCX picture is neither 8-bit paletted nor 24-bit";
-    if (le16(h + 66) < *w)
-        return "PCX picture's line length is shorter than its width";
+    if (*w > 0 && le16(h + 66) < *w)
+        return *w > 4096 ? "PCX picture is wider than any picture the game uses" : "PCX picture's line length is shorter than its width";
     if (h[65] == 1 && size < 128 + 769)
         return "PCX picture has no room for its palette";
     return nullptr;

@@ -159,7 +159,7 @@ static int options(int argc, char** argv, Options& o)
         std::string a = argv[i];
         auto value = [&](std::string& dest) {
             if (i + 1 >= argc) {
-                fprintf(stderr, "vek: %s needs a value\n%s", a.c_str(), usage);
+                fprintf(stderr, "vek: %s needs a value (vek --help lists the options)\n", a.c_str());
                 return 0;
             }
             dest = argv[++i];
@@ -191,7 +191,7 @@ static int options(int argc, char** argv, Options& o)
                 return 1;
             }
         } else if (a.size() > 1 && a[0] == '-') {
-            fprintf(stderr, "vek: unknown option %s\n%s", a.c_str(), usage);
+            fprintf(stderr, "vek: unknown option %s (vek --help lists the options)\n", a.c_str());
             return 1;
         } else if (!o.gamedir.empty()) {
             fprintf(stderr, "vek: only one game folder, not \"%s\" and \"%s\"\n", o.gamedir.c_str(), a.c_str());

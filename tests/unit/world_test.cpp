@@ -208,7 +208,7 @@ TEST(Triggers, SteppingOntoATouchEntityStartsItsScriptTheSameTick)
     freshmap("T.VEK");
     runticks(1, {KEY_RIGHT, KEY_LSHIFT});
     EXPECT_EQ(ent(0).speed, 4);
-    runticks(3);
+    runticks(3, {KEY_LSHIFT});
     EXPECT_EQ(paused, 3) << "mode 2 becomes 3 in the tick of the arrival";
     EXPECT_EQ(scriptme, 1);
     EXPECT_EQ(ent(0).speed, 2) << "a script never starts with the player running";
