@@ -35,7 +35,7 @@ void spill(const std::string& path, const std::string& text)
 class Scratch : public ::testing::Test {
 protected:
     fs::path dir;
-    std::unique_ptr<Mapfile> m{new Mapfile};
+    std::unique_ptr<Vekmap> m{new Vekmap};
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
@@ -51,7 +51,7 @@ protected:
 
 std::vector<unsigned char> converted(const std::string& path, std::string& why)
 {
-    std::unique_ptr<Mapfile> m(new Mapfile);
+    std::unique_ptr<Vekmap> m(new Vekmap);
     if (m->readtmx(path.c_str())) {
         why = m->why;
         return {};
@@ -76,7 +76,7 @@ TEST(Tmx2vek, EveryEncodingAndTilesetKindGivesTheSameBytes)
 
 TEST(Tmx2vek, CellsAreLocalIdsWithFlipsMaskedAndTheAnimationTableSet)
 {
-    Mapfile m;
+    Vekmap m;
     ASSERT_EQ(m.readtmx((fixtures + "csv.tmx").c_str()), 0) << m.why;
     struct Cell {
         const char* what;
@@ -110,7 +110,7 @@ TEST(Tmx2vek, CellsAreLocalIdsWithFlipsMaskedAndTheAnimationTableSet)
 
 TEST(Tmx2vek, EntitiesInObjectOrderWithTheirProperties)
 {
-    Mapfile m;
+    Vekmap m;
     ASSERT_EQ(m.readtmx((fixtures + "csv.tmx").c_str()), 0) << m.why;
     ASSERT_EQ(m.entities.size(), 3u);
     struct Want {
@@ -136,7 +136,7 @@ TEST(Tmx2vek, EntitiesInObjectOrderWithTheirProperties)
 
 TEST(Tmx2vek, MapFileLayoutIsLittleEndianInFileOrder)
 {
-    Mapfile m;
+    Vekmap m;
     strcpy(m.title, "T");
     strcpy(m.scriptname, "S.TXT");
     strcpy(m.tilename, "WORLDMAP.PCX");
@@ -167,7 +167,7 @@ TEST(Tmx2vek, MapFileLayoutIsLittleEndianInFileOrder)
     };
     for (const Byte& b : bytes)
         EXPECT_EQ(d[b.at], b.want) << b.what << " at offset " << b.at;
-    Mapfile back;
+    Vekmap back;
     ASSERT_EQ(back.frombytes(d), 0) << back.why;
     EXPECT_TRUE(back.bytes() == d) << "decoding and encoding again changed the bytes";
     EXPECT_EQ(back.entities[1].sprite, -2);
@@ -175,7 +175,7 @@ TEST(Tmx2vek, MapFileLayoutIsLittleEndianInFileOrder)
 
 TEST(Tmx2vek, BadMapFilesAreRefused)
 {
-    Mapfile good;
+    Vekmap good;
     good.entities.push_back(Maprecord{"player", 1, 2, 2, 0, 0, 1, 1, 0});
     std::vector<unsigned char> whole = good.bytes();
     struct Case {
@@ -197,7 +197,7 @@ TEST(Tmx2vek, BadMapFilesAreRefused)
         if (c.size >= 49220)
             for (int i = 0; i < 4; i++)
                 d[49216 + i] = (unsigned char)((uint32_t)c.count >> (8 * i));
-        Mapfile m;
+        Vekmap m;
         EXPECT_EQ(m.frombytes(d), 1) << c.name;
         EXPECT_NE(m.why.find(c.why), std::string::npos) << c.name << ": got \"" << m.why << "\", want \"" << c.why << "\"";
         EXPECT_TRUE(m.entities.empty()) << c.name;
@@ -267,6 +267,8 @@ TEST_F(Scratch, BadTiledMapsAreRefusedWithTheirCause)
          "entity \"guard\": property sprite = \"40000\" is not a number from -32768 to 32767"},
         {"flag not a number", "csv.tmx", "type=\"bool\" value=\"true\"", "value=\"yes\"", 0,
          "entity \"guard\": property wander = \"yes\" is not a number from 0 to 255"},
+        {"position not a number", "csv.tmx", "x=\"16\" y=\"32\"", "x=\"left\" y=\"32\"", 0,
+         "entity \"player\" has a position that is not a number"},
         {"template object", "csv.tmx", "name=\"guard\"", "name=\"guard\" template=\"guard.tx\"", 0,
          "entity \"guard\" uses a template"},
         {"missing tileset file", "csv.tmx", "source=\"tiles.tsx\"", "source=\"missing.tsx\"", 0, "missing.tsx: cannot open"},
@@ -330,7 +332,7 @@ TEST_F(Scratch, RoundTripThroughTiledGivesTheSameBytes)
     ASSERT_EQ(m->readtmx((fixtures + "csv.tmx").c_str()), 0) << m->why;
     std::vector<unsigned char> first = m->bytes();
     ASSERT_EQ(m->writevek(file("one.VEK").c_str()), 0) << m->why;
-    std::unique_ptr<Mapfile> back(new Mapfile);
+    std::unique_ptr<Vekmap> back(new Vekmap);
     ASSERT_EQ(back->readvek(file("one.VEK").c_str()), 0) << back->why;
     ASSERT_EQ(back->writetmx(file("sub/../again.tmx").c_str(), file("tiles.tsx").c_str(), file("collision.tsx").c_str()), 1)
         << "writing into a missing folder must fail";
@@ -338,7 +340,7 @@ TEST_F(Scratch, RoundTripThroughTiledGivesTheSameBytes)
         << back->why;
     std::string tmx = slurp(file("again.tmx"));
     EXPECT_NE(tmx.find("source=\"tiles.tsx\""), std::string::npos) << "tileset not referred to relatively:\n" << tmx;
-    std::unique_ptr<Mapfile> third(new Mapfile);
+    std::unique_ptr<Vekmap> third(new Vekmap);
     ASSERT_EQ(third->readtmx(file("again.tmx").c_str()), 0) << third->why;
     EXPECT_TRUE(third->bytes() == first) << "TMX -> VEK -> TMX -> VEK changed the bytes";
 
@@ -353,18 +355,18 @@ TEST_F(Scratch, ExportRefusesWhatCouldNotComeBack)
     ASSERT_EQ(m->readtmx((fixtures + "csv.tmx").c_str()), 0) << m->why;
     struct Case {
         const char* name;
-        void (*spoil)(Mapfile&);
+        void (*spoil)(Vekmap&);
         const char* why;
     };
     const Case cases[] = {
-        {"name without its end", [](Mapfile& f) { memset(f.tilename, 'A', 16); }, "the tilename has no end within its 16 bytes"},
-        {"control character", [](Mapfile& f) { f.entities[1].name[0] = '\n'; }, "the entity name holds control characters"},
-        {"entity off the grid", [](Mapfile& f) { f.entities[2].xpos = -1; }, "entity \"gate\" lies outside the grid at (-1, 3)"},
-        {"odd facing", [](Mapfile& f) { f.entities[1].facing = 4; }, "entity \"guard\" has the facing 4"},
-        {"animation byte missing", [](Mapfile& f) { f.ground[8] = 7; }, "animates tile 8, which this map does not"},
+        {"name without its end", [](Vekmap& f) { memset(f.tilename, 'A', 16); }, "the tilename has no end within its 16 bytes"},
+        {"control character", [](Vekmap& f) { f.entities[1].name[0] = '\n'; }, "the entity name holds control characters"},
+        {"entity off the grid", [](Vekmap& f) { f.entities[2].xpos = -1; }, "entity \"gate\" lies outside the grid at (-1, 3)"},
+        {"odd facing", [](Vekmap& f) { f.entities[1].facing = 4; }, "entity \"guard\" has the facing 4"},
+        {"animation byte missing", [](Vekmap& f) { f.ground[8] = 7; }, "animates tile 8, which this map does not"},
     };
     for (const Case& c : cases) {
-        Mapfile copy = *m;
+        Vekmap copy = *m;
         c.spoil(copy);
         EXPECT_EQ(copy.writetmx(file("out.tmx").c_str(), file("tiles.tsx").c_str(), nullptr), 1) << c.name;
         EXPECT_NE(copy.why.find(c.why), std::string::npos) << c.name << ": got \"" << copy.why << "\", want \"" << c.why << "\"";
@@ -407,7 +409,7 @@ TEST(Tmx2vekDemo, DemoMapsRoundTripAndKeepThePlayerFirst)
     for (const Demo& d : demos) {
         const char* name = d.name;
         fs::path tmx = tiled / (std::string(name) + ".tmx");
-        std::unique_ptr<Mapfile> m(new Mapfile), back(new Mapfile);
+        std::unique_ptr<Vekmap> m(new Vekmap), back(new Vekmap);
         ASSERT_EQ(m->readtmx(tmx.c_str()), 0) << name << ": " << m->why;
         for (const std::string& w : m->warnings)
             ADD_FAILURE() << name << " warns: " << w;

@@ -1,0 +1,43 @@
+// Small helpers the authoring tools share: a printf-style message into a
+// string, and writing a whole output file so that a crash or a full disk
+// leaves the old file or the new one, never half of one. Header only: this
+// folder has no .cpp, so the build makes no program of it.
+#pragma once
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string format(const char* fmt, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    return text;
+}
+
+// Writes len bytes to path through a temporary file in the same folder that
+// is flushed, synced and renamed over path. Returns 0, or 1 with the cause in
+// why (nothing is left behind then).
+inline int writeatomic(const char* path, const void* data, size_t len, std::string& why)
+{
+    std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
+    FILE* f = fopen(temp.c_str(), "wb");
+    if (!f) {
+        why = "cannot create " + temp;
+        return 1;
+    }
+    int bad = fwrite(data, 1, len, f) != len;
+    bad |= fflush(f) != 0;
+    bad |= fsync(fileno(f)) != 0;
+    bad |= fclose(f) != 0;
+    if (bad || rename(temp.c_str(), path) != 0) {
+        remove(temp.c_str());
+        why = std::string("cannot write ") + path;
+        return 1;
+    }
+    return 0;
+}
