@@ -1,12 +1,17 @@
 // Soundsys: effects through Allegro's sample player, music through DUMB's
-// Allegro glue; every operation returns 1 at once while sound is off.
+// Allegro glue; every operation returns 1 at once while sound is off. A name
+// that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Vek.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 Soundsys::~Soundsys()
 {
+    for (SAMPLE* s : sounding)
+        if (s)
+            destroy_sample(s);
     if (sample)
         destroy_sample(sample);
 }
@@ -19,22 +24,101 @@ int Soundsys::init()
     if (disabled)
         return 1;
     set_config_file("soundsys.ini");
-    dumb_it_max_to_mix = get_config_int("music", "max_voices", 128);
-    dumb_resampling_quality = get_config_int("music", "resampling_quality", 1);
-    buffersize = get_config_int("music", "buffer_size", 4096);
-    channels = get_config_int("music", "channels", 2);
-    frequency = get_config_int("music", "frequency", 44100);
-    disabled = get_config_int("music", "disable", 0);
+    // The keys in the order they are read; a value that is not a number in
+    // its range is reported and the default stands.
+    const struct {
+        const char* key;
+        int* place;
+        int fallback, low, high;
+    } keys[] = {
+        {"max_voices", &dumb_it_max_to_mix, 128, 1, 1024},
+        {"resampling_quality", &dumb_resampling_quality, 1, 0, DUMB_RQ_N_LEVELS - 1},
+        {"buffer_size", &buffersize, 4096, 512, 65536},
+        {"channels", &channels, 2, 1, 2},
+        {"frequency", &frequency, 44100, 8000, 96000},
+        {"disable", &disabled, 0, -2147483647 - 1, 2147483647},
+    };
+    for (const auto& k : keys) {
+        const char* text = get_config_string("music", k.key, NULL);
+        *k.place = k.fallback;
+        if (!text)
+            continue;
+        char* end;
+        long v = strtol(text, &end, 0);
+        if (end == text || *end || v < k.low || v > k.high)
+            fprintf(stderr, "vek: soundsys.ini: [music] %s \"%s\" is not a number from %d to %d; using %d\n", k.key,
+                    text, k.low, k.high, k.fallback);
+        else
+            *k.place = (int)v;
+    }
     return disabled ? 1 : 0;
 }
 
-int Soundsys::playSound(char* file, int loop)
+int safename(const char* name, int bare)
+{
+    if (!name || !*name || name[0] == '/')
+        return 0;
+    for (const char* p = name; *p; p++) {
+        if (*p == '\\' || *p == ':' || (unsigned char)*p < ' ' || (bare && *p == '/'))
+            return 0;
+        // every part of the path: not empty, not "." or "..", not hidden
+        if ((p == name || p[-1] == '/') && (*p == '.' || *p == '/'))
+            return 0;
+    }
+    return name[strlen(name) - 1] != '/';
+}
+
+void Soundsys::reap()
+{
+    int kept = 0;
+    for (int i = 0; i < SOUNDING_MAX; i++) {
+        SAMPLE* s = sounding[i];
+        if (!s)
+            continue;
+        if (soundingvoice[i] >= 0 && voice_check(soundingvoice[i]) == s) {
+            sounding[kept] = s;
+            soundingvoice[kept++] = soundingvoice[i];
+        } else
+            destroy_sample(s);
+    }
+    for (int i = kept; i < SOUNDING_MAX; i++)
+        sounding[i] = NULL;
+}
+
+int Soundsys::playSound(const char* file, int loop)
 {
     if (disabled)
         return 1;
-    sample = load_wav(file);
-    if (sample)
-        play_sample(sample, 255, 128, 1000, loop);
+    if (!safename(file, 0)) {
+        fprintf(stderr, "vek: %s: refused: an effect is a file inside the game folder (no \"..\", no hidden part)\n",
+                file ? file : "");
+        return 0;
+    }
+    SAMPLE* s = load_wav(file);
+    if (!s) {
+        fprintf(stderr, "vek: %s: cannot load the sound effect (missing, or not a PCM WAV file)\n", file);
+        return 0;
+    }
+    // The effect loaded before keeps sounding to its end; it is released by a
+    // later call once it has finished. Should every place be taken by effects
+    // still playing, the oldest gives way, as the sample player does itself
+    // when it runs out of voices.
+    if (sample) {
+        reap();
+        if (sounding[SOUNDING_MAX - 1]) {
+            destroy_sample(sounding[0]);
+            memmove(sounding, sounding + 1, sizeof sounding[0] * (SOUNDING_MAX - 1));
+            memmove(soundingvoice, soundingvoice + 1, sizeof soundingvoice[0] * (SOUNDING_MAX - 1));
+            sounding[SOUNDING_MAX - 1] = NULL;
+        }
+        int slot = 0;
+        while (sounding[slot])
+            slot++;
+        sounding[slot] = sample;
+        soundingvoice[slot] = voice;
+    }
+    sample = s;
+    voice = play_sample(sample, 255, 128, 1000, loop);
     return 0;
 }
 
@@ -47,16 +131,37 @@ int Soundsys::stopSound()
     return 0;
 }
 
-int Soundsys::startSong(char* name, long pos)
+int Soundsys::startSong(const char* name, long pos)
 {
     if (disabled)
         return 1;
-    if (name != songname)
-        snprintf(songname, sizeof songname, "%s", name);
-    char path[64];
-    snprintf(path, sizeof path, "MUSIC/%s", songname);
-    module = dumb_load_xm(path);
-    stream = module ? al_start_duh(module, channels, pos, 1.0f, buffersize, frequency) : NULL;
+    if (module || stream)
+        stopSong(); // one song at a time, even for a caller that forgot
+    // name may be songname itself, read from a save and not terminated
+    size_t len = strnlen(name, sizeof songname);
+    size_t keep = len < sizeof songname ? len : sizeof songname - 1;
+    memmove(songname, name, keep);
+    songname[keep] = 0;
+    if (len == sizeof songname)
+        fprintf(stderr, "vek: MUSIC/%s...: refused: a song's name must be shorter than 30 characters\n", songname);
+    else if (!safename(songname, 1))
+        fprintf(stderr, "vek: MUSIC/%s: refused: a song is a file name inside MUSIC/ (no folder, no leading dot)\n",
+                songname);
+    else {
+        char path[40];
+        snprintf(path, sizeof path, "MUSIC/%s", songname);
+        module = dumb_load_xm(path);
+        if (!module)
+            fprintf(stderr, "vek: %s: cannot load the song (missing, or not an XM module)\n", path);
+        else {
+            stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
+            if (!stream) {
+                fprintf(stderr, "vek: %s: cannot start the music stream\n", path);
+                unload_duh(module);
+                module = NULL;
+            }
+        }
+    }
     reset_speed_counter();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Soundsys: the game's sound — WAV effects on demand and one streamed XM song,
 // fed by the main loop every tick (keepGroovin) and between picture loads.
+// While sound is off every operation returns 1 at once and changes nothing.
 #pragma once
 #include <aldumb.h>
+
+enum { SOUNDING_MAX = 8 }; // earlier effects that may still be playing
 
 class Soundsys {
 public:
@@ -13,14 +16,23 @@ public:
     DUH* module;
     AL_DUH_PLAYER* stream;
     SAMPLE* sample;
+    int voice;                       // the voice playing `sample`
+    SAMPLE* sounding[SOUNDING_MAX];  // effects loaded before it, released once finished
+    int soundingvoice[SOUNDING_MAX];
 
     ~Soundsys();
     int init();
-    int playSound(char* file, int loop);
+    int playSound(const char* file, int loop);
     int stopSound();
-    int startSong(char* name, long pos);
+    int startSong(const char* name, long pos);
     int keepGroovin();
     long stopSong();
+    void reap(); // releases the earlier effects that have finished
 };
 
 extern Soundsys soundsys;
+
+// 1 if a name that came from a script or a save may be opened inside the game
+// folder: a relative path, "sfx/popup.wav" or "TOWN.XM", with no ".." step, no
+// drive or backslash, no hidden part; `bare` also refuses any folder.
+int safename(const char* name, int bare);

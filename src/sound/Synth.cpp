@@ -97,31 +97,30 @@ int Synth::set(Synthlayer& l, const char* keyvalue, char* why, int whylen)
             snprintf(why, whylen, "unknown wave \"%s\" (square, saw, triangle, sine or noise)", value);
         return l.wave < 0;
     }
-    char* end;
-    double v = strtod(value, &end);
-    if (*end || !std::isfinite(v)) {
-        snprintf(why, whylen, "%s needs a number, found \"%s\"", key, value);
-        return 1;
-    }
-    if (strcmp(key, "harmonics") == 0) {
-        if (v < 1 || v > 128 || v != (int)v) {
-            snprintf(why, whylen, "harmonics must be a whole number from 1 to 128, found %s", value);
-            return 1;
-        }
-        l.harmonics = (int)v;
-        return 0;
-    }
+    double Synthlayer::*field = NULL;
+    double low = 1, high = 128;
     for (const auto& k : layerkeys)
         if (strcmp(k.name, key) == 0) {
-            if (v < k.low || v > k.high) {
-                snprintf(why, whylen, "%s must be from %g to %g, found %s", key, k.low, k.high, value);
-                return 1;
-            }
-            l.*k.field = v;
-            return 0;
+            field = k.field;
+            low = k.low;
+            high = k.high;
         }
-    snprintf(why, whylen, "unknown layer key \"%s\"", key);
-    return 1;
+    if (!field && strcmp(key, "harmonics") != 0) {
+        snprintf(why, whylen, "unknown layer key \"%s\"", key);
+        return 1;
+    }
+    char* end;
+    double v = strtod(value, &end);
+    if (*end || !std::isfinite(v) || v < low || v > high || (!field && v != (int)v)) {
+        snprintf(why, whylen, "%s must be %s from %g to %g, found \"%s\"", key, field ? "a number" : "a whole number",
+                 low, high, value);
+        return 1;
+    }
+    if (field)
+        l.*field = v;
+    else
+        l.harmonics = (int)v;
+    return 0;
 }
 
 // One-pole low-pass coefficient for a cutoff at rate samples per second.

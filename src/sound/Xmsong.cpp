@@ -6,7 +6,7 @@
 #include <cstring>
 
 Xminstrument::Xminstrument()
-    : name(), points(0), envx(), envy(), sustain(-1), loopstart(-1), loopend(-1), vibtype(0), vibsweep(0),
+    : name(), points(0), envx(), envy(), sustain(-1), vibtype(0), vibsweep(0),
       vibdepth(0), vibrate(0), fadeout(0), looptype(0), loopfrom(0), looplen(0), volume(64), finetune(0),
       pan(128), relnote(0)
 {
@@ -65,9 +65,8 @@ int Xmsong::check(char* why, int whylen)
                 in.envy[k] < 0 || in.envy[k] > 64)
                 return bad(why, whylen, "instrument %ld: envelope points start at tick 0, go forward, "
                                         "and hold volumes 0 to 64", (long)i + 1);
-        if (in.sustain >= in.points || in.loopstart >= in.points || in.loopend >= in.points ||
-            (in.loopstart >= 0) != (in.loopend >= 0) || in.loopend < in.loopstart)
-            return bad(why, whylen, "instrument %ld: the envelope's sustain or loop point is not one of its points",
+        if (in.sustain >= in.points)
+            return bad(why, whylen, "instrument %ld: the envelope's sustain point is not one of its points",
                        (long)i + 1);
         if (in.vibtype < 0 || in.vibtype > 3 || in.vibsweep < 0 || in.vibsweep > 255 || in.vibdepth < 0 ||
             in.vibdepth > 15 || in.vibrate < 0 || in.vibrate > 63)
@@ -176,10 +175,8 @@ void Xmsong::bytes(std::vector<unsigned char>& out)
         put8(out, in.points);
         put8(out, 0);
         put8(out, in.sustain < 0 ? 0 : in.sustain);
-        put8(out, in.loopstart < 0 ? 0 : in.loopstart);
-        put8(out, in.loopend < 0 ? 0 : in.loopend);
-        out.insert(out.end(), 3, 0);
-        put8(out, (in.points ? 1 : 0) | (in.points && in.sustain >= 0 ? 2 : 0) | (in.points && in.loopstart >= 0 ? 4 : 0));
+        out.insert(out.end(), 5, 0); // no envelope loop; no panning envelope
+        put8(out, (in.points ? 1 : 0) | (in.points && in.sustain >= 0 ? 2 : 0));
         put8(out, 0);
         put8(out, in.vibtype);
         put8(out, in.vibsweep);

@@ -35,12 +35,11 @@ public:
     int points;                                 // volume envelope points (0: none)
     int envx[XM_MAXPOINTS], envy[XM_MAXPOINTS]; // ticks, volume 0..64
     int sustain;                                // point held until key off (-1: none)
-    int loopstart, loopend;                     // envelope loop points (-1: none)
     int vibtype, vibsweep, vibdepth, vibrate;   // automatic vibrato
     int fadeout;                                // volume lost per tick after key off, 0..4095
     // its one sample
     std::vector<short> data;
-    int looptype;                 // 0 none, 1 forward
+    int looptype;                 // 0 none, 1 forward, 2 back and forth
     int loopfrom, looplen;        // in samples
     int volume;                   // 0..64
     int finetune;                 // -128..127

@@ -1,0 +1,664 @@
+// Sound: Soundsys off, its settings, songs and effects that cannot be played or
+// are refused; the XM writer's bytes against the format and DUMB; the demo's
+// songs rendered offline, its effects, and the sound tools refusing bad sources.
+#include "testgame.h"
+#include "sound/Pcmclip.h"
+#include "sound/Soundsys.h"
+#include "sound/Xmsong.h"
+#include "state/gamevars.h"
+#include "state/savefile.h"
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readfile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int lines(const std::string& text)
+{
+    return (int)std::count(text.begin(), text.end(), '\n');
+}
+
+// Runs f with standard error captured; returns what it wrote.
+std::string stderrof(const std::function<void()>& f)
+{
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
+// A Soundsys that is on, read from the given soundsys.ini (the test game's
+// own is put back afterwards).
+class Ini {
+public:
+    std::string saved;
+    explicit Ini(const std::string& text) : saved(readfile("soundsys.ini")) { writefile("soundsys.ini", text); }
+    ~Ini() { writefile("soundsys.ini", saved); }
+};
+
+// ---- Soundsys switched off
+
+TEST(Soundsys, OffEveryOperationReturnsOneAndChangesNothing)
+{
+    Soundsys s{};
+    s.disabled = 1;
+    const struct {
+        const char* name;
+        std::function<long()> op;
+    } ops[] = {
+        {"playSound", [&] { return (long)s.playSound("sfx/select.wav", 0); }},
+        {"playSound looping", [&] { return (long)s.playSound("sfx/thunder.wav", 1); }},
+        {"stopSound", [&] { return (long)s.stopSound(); }},
+        {"startSong", [&] { return (long)s.startSong("TOWN.XM", 0); }},
+        {"startSong with its own name", [&] { return (long)s.startSong(s.songname, 0); }},
+        {"keepGroovin", [&] { return (long)s.keepGroovin(); }},
+        {"stopSong", [&] { return s.stopSong(); }},
+    };
+    unsigned char before[sizeof s];
+    memcpy(before, &s, sizeof s);
+    for (const auto& o : ops) {
+        long got = o.op();
+        EXPECT_EQ(got, 1) << o.name << ": returned " << got << ", expected 1";
+        EXPECT_EQ(memcmp(&s, before, sizeof s), 0) << o.name << ": changed the sound system";
+    }
+    EXPECT_STREQ(s.songname, "") << "a game saved now stores an empty song name";
+}
+
+TEST(Soundsys, DisableInTheSettingsTurnsEverythingOff)
+{
+    Ini ini("[music]\ndisable = 1\n");
+    Soundsys s{};
+    EXPECT_EQ(s.init(), 1) << "init with disable = 1";
+    EXPECT_EQ(s.startSong("TOWN.XM", 0), 1) << "startSong";
+    EXPECT_EQ(s.playSound("sfx/popup.wav", 0), 1) << "playSound";
+    EXPECT_STREQ(s.songname, "") << "songname";
+    EXPECT_EQ(s.module, nullptr) << "module";
+    EXPECT_EQ(s.sample, nullptr) << "sample";
+}
+
+TEST(Soundsys, OffAGameSavedStoresAnEmptySongName)
+{
+    // The game's own sound system as it is when soundsys.ini says disable = 1.
+    int disabled = soundsys.disabled;
+    char song[SONGNAME];
+    memcpy(song, soundsys.songname, SONGNAME);
+    soundsys.disabled = 1;
+    memset(soundsys.songname, 0, SONGNAME);
+    EXPECT_EQ(soundsys.startSong("WORLD.XM", 0), 1) << "what changemusic does";
+    int saved = gamevars.savegame("saves/slot4.sav");
+    soundsys.disabled = disabled;
+    memcpy(soundsys.songname, song, SONGNAME);
+    ASSERT_EQ(saved, 0);
+    std::string file = readfile("saves/slot4.sav");
+    size_t at = 48 + MEMBERRECORD * gamevars.party.size() + VARRECORD * gamevars.vars.size();
+    ASSERT_GE(file.size(), at + SONGNAME);
+    EXPECT_EQ(file.substr(at, SONGNAME), std::string(SONGNAME, '\0')) << "the song name in the save";
+    fs::remove("saves/slot4.sav");
+}
+
+// ---- settings
+
+TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
+{
+    const struct {
+        const char* name;
+        const char* ini;
+        std::function<int(const Soundsys&)> field;
+        int expected;
+        const char* message; // in the one line on standard error, or "" for none
+    } cases[] = {
+        {"no file at all", "", [](const Soundsys& s) { return s.buffersize; }, 4096, ""},
+        {"buffer_size given", "[music]\nbuffer_size = 8192\n", [](const Soundsys& s) { return s.buffersize; }, 8192, ""},
+        {"buffer_size too small", "[music]\nbuffer_size = 10\n", [](const Soundsys& s) { return s.buffersize; }, 4096,
+         "buffer_size"},
+        {"channels mono", "[music]\nchannels = 1\n", [](const Soundsys& s) { return s.channels; }, 1, ""},
+        {"channels 7", "[music]\nchannels = 7\n", [](const Soundsys& s) { return s.channels; }, 2, "channels"},
+        {"frequency not a number", "[music]\nfrequency = fast\n", [](const Soundsys& s) { return s.frequency; },
+         44100, "frequency"},
+        {"frequency with junk", "[music]\nfrequency = 22050Hz\n", [](const Soundsys& s) { return s.frequency; },
+         44100, "frequency"},
+        {"max_voices given", "[music]\nmax_voices = 64\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 64, ""},
+        {"max_voices 0", "[music]\nmax_voices = 0\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 128,
+         "max_voices"},
+        {"resampling_quality 5", "[music]\nresampling_quality = 5\n",
+         [](const Soundsys&) { return dumb_resampling_quality; }, 1, "resampling_quality"},
+        {"disable 0", "[music]\ndisable = 0\n", [](const Soundsys& s) { return s.disabled; }, 0, ""},
+        {"other sections ignored", "[graphics]\nbuffer_size = 9\n", [](const Soundsys& s) { return s.buffersize; },
+         4096, ""},
+    };
+    for (const auto& c : cases) {
+        Ini ini(c.ini);
+        Soundsys s{};
+        std::string err = stderrof([&] { s.init(); });
+        EXPECT_EQ(c.field(s), c.expected) << c.name << ": got " << c.field(s) << ", expected " << c.expected;
+        if (*c.message) {
+            EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": the line names the key: " << err;
+            EXPECT_NE(err.find("soundsys.ini"), std::string::npos) << c.name << ": the line names the file: " << err;
+        } else
+            EXPECT_EQ(err, "") << c.name << ": nothing expected on standard error";
+    }
+    dumb_it_max_to_mix = 128;
+    dumb_resampling_quality = 1;
+}
+
+// ---- names from scripts and saves
+
+TEST(Soundsys, SafeNames)
+{
+    const struct {
+        const char* name;
+        int bare, expected;
+    } cases[] = {
+        {"TOWN.XM", 1, 1},      {"sfx/popup.wav", 0, 1}, {"sfx/popup.wav", 1, 0}, {"../TOWN.XM", 1, 0},
+        {"../TOWN.XM", 0, 0},   {"sfx/../x.wav", 0, 0},  {"/etc/passwd", 0, 0},   {".hidden", 1, 0},
+        {"sfx/.hidden", 0, 0},  {"a\\b.XM", 1, 0},       {"C:TOWN.XM", 1, 0},     {"", 1, 0},
+        {"sfx//x.wav", 0, 0},   {"sfx/", 0, 0},          {"a..b.XM", 1, 1},       {"tab\there", 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safename(c.name, c.bare), c.expected)
+            << "\"" << c.name << "\" (bare " << c.bare << "): got " << !c.expected << ", expected " << c.expected;
+}
+
+// ---- songs
+
+class Sound : public ::testing::Test {
+protected:
+    Soundsys s{};
+    void SetUp() override
+    {
+        ASSERT_EQ(s.init(), 0) << "sound is on in the test game (the silent driver)";
+        fs::create_directories("MUSIC/sub");
+        fs::copy_file("MUSIC/TOWN.XM", "TOWN.XM", fs::copy_options::overwrite_existing);
+        fs::copy_file("MUSIC/TOWN.XM", "MUSIC/sub/TOWN.XM", fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        s.stopSong();
+        fs::remove_all("MUSIC/sub");
+        fs::remove("TOWN.XM");
+    }
+};
+
+TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
+{
+    std::string town = readfile("MUSIC/TOWN.XM");
+    writefile("MUSIC/EMPTY.XM", "");
+    writefile("MUSIC/HALF.XM", town.substr(0, town.size() / 2));
+    writefile("MUSIC/HEADER.XM", town.substr(0, 100));
+    writefile("MUSIC/TEXT.XM", "this is not a module\n");
+    const char* names[] = {"NOSUCH.XM", "EMPTY.XM", "HALF.XM", "HEADER.XM", "TEXT.XM", "sub"};
+    for (const char* name : names) {
+        std::string err = stderrof([&] { EXPECT_EQ(s.startSong(name, 0), 0) << name << ": startSong"; });
+        EXPECT_EQ(s.module, nullptr) << name << ": module";
+        EXPECT_EQ(s.stream, nullptr) << name << ": stream";
+        EXPECT_STREQ(s.songname, name) << name << ": songname still names the song";
+        EXPECT_EQ(lines(err), 1) << name << ": one line expected, got: " << err;
+        EXPECT_NE(err.find(std::string("MUSIC/") + name), std::string::npos) << name << ": the line names it: " << err;
+        EXPECT_EQ(s.keepGroovin(), 0) << name << ": keepGroovin goes on";
+        EXPECT_EQ(s.stopSong(), 0) << name << ": stopSong";
+    }
+    for (const char* name : {"EMPTY.XM", "HALF.XM", "HEADER.XM", "TEXT.XM"})
+        fs::remove(std::string("MUSIC/") + name);
+}
+
+TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)
+{
+    // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached them would play.
+    const std::string long30(30, 'A'), long29 = std::string(26, 'A') + ".XM";
+    const struct {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {"../TOWN.XM", "refused"}, {"sub/TOWN.XM", "refused"}, {"./TOWN.XM", "refused"},
+        {".TOWN.XM", "refused"},   {"sub\\TOWN.XM", "refused"}, {"C:TOWN.XM", "refused"},
+        {"", "refused"},           {long30, "shorter than 30"},  {long29, "cannot load"},
+    };
+    for (const auto& c : cases) {
+        std::string err = stderrof([&] { EXPECT_EQ(s.startSong(c.name.c_str(), 0), 0) << c.name; });
+        EXPECT_EQ(s.module, nullptr) << "\"" << c.name << "\": nothing plays";
+        EXPECT_EQ(lines(err), 1) << "\"" << c.name << "\": one line expected, got: " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << "\"" << c.name << "\": expected \"" << c.message
+                                                          << "\" in: " << err;
+        EXPECT_LT(strlen(s.songname), sizeof s.songname) << "\"" << c.name << "\": songname is terminated";
+    }
+}
+
+TEST_F(Sound, ASongNameReadFromASaveWithoutItsEndIsRefusedWithoutOverrunning)
+{
+    memset(s.songname, 'A', sizeof s.songname);
+    std::string err = stderrof([&] { s.startSong(s.songname, 0); });
+    EXPECT_EQ(s.module, nullptr) << "nothing plays";
+    EXPECT_EQ(s.songname[sizeof s.songname - 1], 0) << "songname is terminated";
+    EXPECT_NE(err.find("shorter than 30"), std::string::npos) << err;
+}
+
+TEST_F(Sound, TheCurrentSongStartsAgainByItsOwnName)
+{
+    ASSERT_EQ(s.startSong("TOWN.XM", 0), 0);
+    ASSERT_NE(s.module, nullptr) << "MUSIC/TOWN.XM loads";
+    ASSERT_NE(s.stream, nullptr) << "and plays (into the silent driver)";
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(s.keepGroovin(), 0) << "tick " << i;
+    EXPECT_GE(s.stopSong(), 0) << "stopSong gives the position reached";
+    EXPECT_EQ(s.module, nullptr) << "the module is released";
+    EXPECT_EQ(s.startSong(s.songname, 0), 0) << "as loading a saved game does";
+    ASSERT_NE(s.stream, nullptr);
+    EXPECT_STREQ(s.songname, "TOWN.XM");
+    EXPECT_EQ(al_duh_get_position(s.stream), 0) << "from its beginning";
+    // A caller that forgets stopSong does not leave the old song behind.
+    DUH* first = s.module;
+    EXPECT_EQ(s.startSong("WORLD.XM", 0), 0);
+    EXPECT_NE(s.module, first) << "the old module was replaced";
+    EXPECT_STREQ(s.songname, "WORLD.XM");
+}
+
+// ---- effects
+
+TEST_F(Sound, AnEffectThatCannotBePlayedPlaysNothingAndSaysSoOnce)
+{
+    // select.wav beside sfx/ would play if "sfx/../select.wav" were let through
+    writefile("sfx/text.wav", "RIFF but not really\n");
+    fs::copy_file("sfx/select.wav", "select.wav", fs::copy_options::overwrite_existing);
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"sfx/nosuch.wav", "cannot load"}, {"sfx/text.wav", "cannot load"}, {"sfx/../select.wav", "refused"},
+        {"/tmp/x.wav", "refused"},         {"sfx/.x.wav", "refused"},       {"", "refused"},
+    };
+    for (const auto& c : cases) {
+        SAMPLE* before = s.sample;
+        std::string err = stderrof([&] { EXPECT_EQ(s.playSound(c.name, 0), 0) << c.name << ": the game goes on"; });
+        EXPECT_EQ(s.sample, before) << c.name << ": the sample loaded last stays";
+        EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        EXPECT_NE(err.find(c.name), std::string::npos) << c.name << ": the line names it: " << err;
+    }
+    fs::remove("sfx/text.wav");
+    fs::remove("select.wav");
+}
+
+TEST_F(Sound, EarlierEffectsAreReleasedSoALongGameDoesNotGrow)
+{
+    const char* names[] = {"sfx/popup.wav", "sfx/popdown.wav", "sfx/select.wav", "sfx/thunder.wav"};
+    for (int i = 0; i < 200; i++) {
+        SAMPLE* before = s.sample;
+        ASSERT_EQ(s.playSound(names[i % 4], 0), 0) << names[i % 4];
+        ASSERT_NE(s.sample, before) << "play " << i << ": a new sample";
+        int held = 0;
+        for (SAMPLE* k : s.sounding)
+            held += k != nullptr;
+        ASSERT_LE(held, SOUNDING_MAX) << "play " << i;
+        for (SAMPLE* k : s.sounding)
+            EXPECT_NE(k, s.sample) << "play " << i << ": the current effect is not among the earlier ones";
+    }
+    EXPECT_EQ(s.stopSound(), 0);
+}
+
+// ---- the XM writer
+
+// A small song: two channels, two patterns of 4 and 2 rows, one instrument
+// with an envelope and a looped 16-bit sample of 64 samples.
+Xmsong smallsong()
+{
+    Xmsong x;
+    snprintf(x.name, sizeof x.name, "small");
+    x.channels = 2;
+    x.speed = 3;
+    x.tempo = 150;
+    x.orders = {0, 1, 0};
+    x.restart = 1;
+    x.patterns.resize(2);
+    x.patterns[0].rows = 4;
+    x.patterns[1].rows = 2;
+    for (Xmpattern& p : x.patterns)
+        p.cells.assign(p.rows * x.channels, Xmcell{});
+    x.cell(0, 0, 0) = {49, 1, 0x50, 0, 0};     // C-4, full volume
+    x.cell(0, 2, 1) = {61, 1, 0x30, 0xA, 0x04}; // C-5 at 32 with a volume slide: all five fields
+    x.cell(1, 0, 0) = {XM_KEYOFF, 0, 0, 0, 0};
+    x.cell(1, 1, 1) = {0, 0, 0, 0, 0x37};       // an arpeggio: only the parameter
+    Xminstrument in;
+    snprintf(in.name, sizeof in.name, "square");
+    in.points = 3;
+    in.envx[1] = 4;
+    in.envy[0] = 64;
+    in.envy[1] = 40;
+    in.envx[2] = 20;
+    in.sustain = 1;
+    in.fadeout = 512;
+    in.vibtype = 1;
+    in.vibdepth = 4;
+    for (int i = 0; i < 64; i++)
+        in.data.push_back(i < 32 ? 12000 : -12000);
+    in.looptype = 1;
+    in.loopfrom = 16;
+    in.looplen = 48;
+    in.relnote = 12;
+    x.instruments.push_back(in);
+    return x;
+}
+
+unsigned get16(const std::vector<unsigned char>& b, size_t at)
+{
+    return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0xdead;
+}
+
+unsigned long get32(const std::vector<unsigned char>& b, size_t at)
+{
+    return get16(b, at) | (unsigned long)get16(b, at + 2) << 16;
+}
+
+TEST(Xmsong, HeaderFieldsFollowTheFormat)
+{
+    Xmsong x = smallsong();
+    char why[200] = "";
+    ASSERT_EQ(x.check(why, sizeof why), 0) << why;
+    std::vector<unsigned char> b;
+    x.bytes(b);
+    const struct {
+        const char* name;
+        unsigned long got, expected;
+    } header[] = {
+        {"byte 37 (0x1a)", b[37], 0x1a},          {"version", get16(b, 58), 0x0104},
+        {"header size", get32(b, 60), 276},       {"song length", get16(b, 64), 3},
+        {"restart", get16(b, 66), 1},             {"channels", get16(b, 68), 2},
+        {"patterns", get16(b, 70), 2},            {"instruments", get16(b, 72), 1},
+        {"linear frequencies", get16(b, 74), 1},  {"speed", get16(b, 76), 3},
+        {"tempo", get16(b, 78), 150},             {"order 2", b[82], 0},
+        {"order 3 (unused)", b[83], 0},
+    };
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 17), "Extended Module: ") << "the file's id";
+    for (const auto& h : header)
+        EXPECT_EQ(h.got, h.expected) << h.name << ": got " << h.got << ", expected " << h.expected;
+
+    // Patterns: 9-byte headers, and packed data that decodes to the declared rows.
+    size_t at = 60 + 276;
+    for (int p = 0; p < 2; p++) {
+        EXPECT_EQ(get32(b, at), 9UL) << "pattern " << p << " header length";
+        EXPECT_EQ(b[at + 4], 0) << "pattern " << p << " packing";
+        unsigned rows = get16(b, at + 5), size = get16(b, at + 7);
+        EXPECT_EQ(rows, (unsigned)x.patterns[p].rows) << "pattern " << p << " rows";
+        size_t data = at + 9, end = data + size, cells = 0;
+        std::vector<Xmcell> decoded;
+        while (data < end) {
+            unsigned char f[5] = {};
+            int mask = b[data] & 0x80 ? b[data++] & 31 : 31;
+            for (int k = 0; k < 5; k++)
+                if (mask & 1 << k)
+                    f[k] = b[data++];
+            decoded.push_back({f[0], f[1], f[2], f[3], f[4]});
+            cells++;
+        }
+        EXPECT_EQ(data, end) << "pattern " << p << ": the packed data ends on a cell";
+        ASSERT_EQ(cells, rows * 2) << "pattern " << p << ": decoded cells";
+        for (size_t c = 0; c < cells; c++)
+            EXPECT_EQ(memcmp(&decoded[c], &x.patterns[p].cells[c], sizeof(Xmcell)), 0)
+                << "pattern " << p << " cell " << c << " comes back as written";
+        at = end;
+    }
+
+    // The instrument: header of 263 bytes (at least 243), one sample header of 40.
+    const Xminstrument& in = x.instruments[0];
+    EXPECT_EQ(get32(b, at), 263UL) << "instrument header size";
+    EXPECT_EQ(get16(b, at + 27), 1U) << "samples in the instrument";
+    EXPECT_EQ(get32(b, at + 29), 40UL) << "sample header size";
+    EXPECT_EQ(b[at + 225], 3) << "volume envelope points";
+    EXPECT_EQ(b[at + 227], 1) << "sustain point";
+    EXPECT_EQ(b[at + 233], 3) << "volume envelope on, with sustain";
+    EXPECT_EQ(get16(b, at + 129 + 4), 4U) << "second envelope point's tick";
+    EXPECT_EQ(get16(b, at + 129 + 6), 40U) << "second envelope point's volume";
+    EXPECT_EQ(get16(b, at + 239), 512U) << "fadeout";
+    size_t sh = at + 263;
+    const struct {
+        const char* name;
+        unsigned long got, expected;
+    } sample[] = {
+        {"length in bytes", get32(b, sh), 128},   {"loop start in bytes", get32(b, sh + 4), 32},
+        {"loop length in bytes", get32(b, sh + 8), 96}, {"volume", b[sh + 12], 64},
+        {"type: 16-bit, forward loop", b[sh + 14], 0x11}, {"pan", b[sh + 15], 128},
+        {"relative note", b[sh + 16], 12},
+    };
+    for (const auto& f : sample)
+        EXPECT_EQ(f.got, f.expected) << "sample " << f.name << ": got " << f.got << ", expected " << f.expected;
+    size_t data = sh + 40;
+    ASSERT_EQ(b.size(), data + 128) << "the file ends with the sample data";
+    short last = 0;
+    for (int i = 0; i < 64; i++) {
+        last = (short)(last + (short)get16(b, data + 2 * i));
+        ASSERT_EQ(last, in.data[i]) << "sample " << i << ": the deltas add up to the sample";
+    }
+}
+
+TEST(Xmsong, DumbLoadsAndPlaysWhatItWrites)
+{
+    Xmsong x = smallsong();
+    std::vector<unsigned char> b;
+    x.bytes(b);
+    std::string path = testdir() + "/small.xm";
+    writefile("small.xm", std::string(b.begin(), b.end()));
+    Pcmclip c;
+    ASSERT_EQ(c.render(path.c_str(), 44100, 60), 0);
+    EXPECT_EQ(c.looped, 1) << "the render ends where the song loops";
+    // 3 orders of 4, 2 and 4 rows, 3 ticks a row, 2.5/150 s a tick.
+    EXPECT_NEAR(c.seconds(), 10 * 3 * 2.5 / 150, 0.02) << "length: got " << c.seconds();
+    EXPECT_GT(c.rms(), 0.01) << "it sounds";
+}
+
+TEST(Xmsong, CheckRefusesWhatTheFormatCannotHold)
+{
+    const struct {
+        const char* name;
+        std::function<void(Xmsong&)> spoil;
+    } cases[] = {
+        {"odd channels", [](Xmsong& x) { x.channels = 3; }},
+        {"33 channels", [](Xmsong& x) { x.channels = 34; }},
+        {"speed 0", [](Xmsong& x) { x.speed = 0; }},
+        {"tempo 20", [](Xmsong& x) { x.tempo = 20; }},
+        {"no orders", [](Xmsong& x) { x.orders.clear(); }},
+        {"order of a missing pattern", [](Xmsong& x) { x.orders[1] = 2; }},
+        {"restart past the orders", [](Xmsong& x) { x.restart = 3; }},
+        {"pattern of 0 rows", [](Xmsong& x) { x.patterns[1].rows = 0; }},
+        {"cells not rows x channels", [](Xmsong& x) { x.patterns[0].cells.pop_back(); }},
+        {"note 98", [](Xmsong& x) { x.cell(0, 1, 0).note = 98; }},
+        {"missing instrument", [](Xmsong& x) { x.cell(0, 1, 0).instrument = 2; }},
+        {"volume column 0x05", [](Xmsong& x) { x.cell(0, 1, 0).volume = 0x05; }},
+        {"envelope of one point", [](Xmsong& x) { x.instruments[0].points = 1; }},
+        {"envelope not from tick 0", [](Xmsong& x) { x.instruments[0].envx[0] = 1; }},
+        {"envelope going back", [](Xmsong& x) { x.instruments[0].envx[2] = 3; }},
+        {"envelope volume 65", [](Xmsong& x) { x.instruments[0].envy[1] = 65; }},
+        {"sustain past the points", [](Xmsong& x) { x.instruments[0].sustain = 3; }},
+        {"vibrato depth 16", [](Xmsong& x) { x.instruments[0].vibdepth = 16; }},
+        {"fadeout 4096", [](Xmsong& x) { x.instruments[0].fadeout = 4096; }},
+        {"empty sample", [](Xmsong& x) { x.instruments[0].data.clear(); }},
+        {"loop past the end", [](Xmsong& x) { x.instruments[0].looplen = 49; }},
+        {"relative note 96", [](Xmsong& x) { x.instruments[0].relnote = 96; }},
+    };
+    for (const auto& c : cases) {
+        Xmsong x = smallsong();
+        c.spoil(x);
+        char why[200] = "";
+        EXPECT_EQ(x.check(why, sizeof why), 1) << c.name << ": accepted";
+        EXPECT_NE(why[0], 0) << c.name << ": no cause given";
+    }
+}
+
+// ---- the demo's songs and effects
+
+TEST(Songs, EachRendersToMusicOfAtLeastThirtySeconds)
+{
+    for (std::string song : {"TOWN.XM", "WORLD.XM", "HOUSE.XM", "GROVE.XM"}) {
+        Pcmclip c;
+        std::string path = "MUSIC/" + song;
+        ASSERT_EQ(c.render(path.c_str(), 44100, 600), 0) << song;
+        EXPECT_EQ(c.looped, 1) << song << ": ends where it loops";
+        EXPECT_GE(c.seconds(), 30) << song << ": plays " << c.seconds() << " s before it loops";
+        EXPECT_GT(c.rms(), 0.05) << song << ": loudness";
+        EXPECT_LT(c.peak(), 32700) << song << ": peak " << c.peak() << " (clipping)";
+        double band = c.band(60, 5000);
+        EXPECT_GT(band, 0.8) << song << ": share of the sound in 60 Hz - 5 kHz: " << band;
+        std::vector<double> loud;
+        c.loudness(1.0, loud);
+        for (size_t i = 1; i < loud.size(); i++)
+            EXPECT_GT(loud[i], 0.01) << song << ": silent second " << i << " (" << loud[i] << ")";
+    }
+}
+
+TEST(Effects, EachLoadsThroughAllegroAsAShortSound)
+{
+    const struct {
+        const char* name;
+        double shortest, longest;
+    } cases[] = {
+        {"sfx/popup.wav", 0.05, 0.3},
+        {"sfx/popdown.wav", 0.05, 0.3},
+        {"sfx/select.wav", 0.02, 0.2},
+        {"sfx/thunder.wav", 2, 8},
+    };
+    for (const auto& c : cases) {
+        SAMPLE* s = load_wav(c.name);
+        ASSERT_NE(s, nullptr) << c.name << ": load_wav";
+        double seconds = (double)s->len / s->freq;
+        EXPECT_EQ(s->bits, 16) << c.name << ": bits";
+        EXPECT_EQ(s->stereo, 0) << c.name << ": mono";
+        EXPECT_GE(seconds, c.shortest) << c.name << ": " << seconds << " s";
+        EXPECT_LE(seconds, c.longest) << c.name << ": " << seconds << " s";
+        int peak = 0;
+        for (unsigned long i = 0; i < s->len; i++)
+            peak = std::max(peak, std::abs((int)((unsigned short*)s->data)[i] - 32768));
+        EXPECT_GT(peak, 8000) << c.name << ": it sounds";
+        destroy_sample(s);
+    }
+}
+
+// ---- the tools refuse broken sources
+
+// Runs a tool of the build on a source written into a scratch folder; gives
+// its exit status and standard error.
+int runtool(const char* tool, const std::string& source, const std::string& args, std::string& err)
+{
+    std::string dir = testdir() + "/tooltest";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/in.txt", std::ios::binary) << source;
+    std::string cmd = std::string(VEK_BUILD_DIR) + "/" + tool + " " + dir + "/in.txt " + args + " 2> " + dir + "/err";
+    int status = system(cmd.c_str());
+    err = readfile(dir + "/err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char goodscore[] = "song Test\n"
+                         "instrument lead wave=square env=0:0,2:64*,10:0\n"
+                         "instrument kick\n"
+                         "  layer wave=sine from=150 to=50 len=0.2 decay=0.05\n"
+                         "track m lead\n"
+                         "  C-4 . F#4 . | === ...\n"
+                         "track d -\n"
+                         "  kick .\n"
+                         "pattern p m d\n"
+                         "order p p\n";
+
+TEST(Tools, VekmusicCompilesAScoreTheSameEveryTime)
+{
+    std::string err, out = testdir() + "/tooltest/out.xm";
+    ASSERT_EQ(runtool("vekmusic", goodscore, out, err), 0) << err;
+    std::string first = readfile(out);
+    ASSERT_EQ(runtool("vekmusic", goodscore, out, err), 0) << err;
+    EXPECT_EQ(readfile(out), first) << "two builds of one score give the same module";
+    Pcmclip c;
+    ASSERT_EQ(c.render(out.c_str(), 44100, 60), 0);
+    EXPECT_NEAR(c.seconds(), 16 * 6 * 2.5 / 125, 0.02) << "two patterns of 8 rows at speed 6, tempo 125";
+}
+
+TEST(Tools, VekmusicRefusesBrokenScoresNamingTheLine)
+{
+    const struct {
+        const char* name;
+        int line;           // the line of goodscore it replaces (0: a new first line)
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"unknown word", 0, "tune 5", "in.txt:1: unknown word"},
+        {"song without a name", 1, "song", "in.txt:1: expected: song NAME"},
+        {"song name too long", 1, "song A name of twenty-ones", "in.txt:1: expected: song NAME"},
+        {"unknown wave", 2, "instrument lead wave=sawtooth", "in.txt:2: instrument lead: wave"},
+        {"unknown instrument key", 2, "instrument lead colour=red", "in.txt:2: instrument lead: unknown key"},
+        {"envelope backwards", 2, "instrument lead env=0:0,5:64,3:0", "in.txt:2: instrument lead: env"},
+        {"two sustains", 2, "instrument lead env=0:0*,5:64*", "in.txt:2: instrument lead: env"},
+        {"instrument twice", 3, "instrument lead", "in.txt:3: instrument lead is defined twice"},
+        {"bad layer key", 4, "  layer wave=sine colour=red", "in.txt:4: instrument kick: unknown layer key"},
+        {"layer out of range", 4, "  layer len=100", "in.txt:4: instrument kick: len must be"},
+        {"unknown instrument", 5, "track m leed", "in.txt:5: track m: unknown instrument"},
+        {"bad note", 6, "  C-4 . H-4 . | === ...", "in.txt:6: track m: \"H-4\""},
+        {"E sharp", 6, "  C-4 . E#4 . | === ...", "in.txt:6: track m: \"E#4\""},
+        {"chord too wide", 6, "  C-4+E-4 . F#4 . | === ...", "in.txt:6: track m: \"C-4+E-4\" sounds more"},
+        {"bad volume", 6, "  C-4@65 . F#4 . | === ...", "in.txt:6: track m: volume"},
+        {"bad effect", 6, "  C-4!AXY . F#4 . | === ...", "in.txt:6: track m: effect"},
+        {"note without instrument", 8, "  kick C-4", "in.txt:8: track d: the note C-4 needs an instrument"},
+        {"uneven tracks", 8, "  kick ..", "in.txt:9: pattern p: track d has 3 rows"},
+        {"unknown track", 9, "pattern p m e", "in.txt:9: pattern p: unknown track"},
+        {"transposed too far", 9, "pattern p m+60 d", "in.txt:9: pattern p: \"m+60\""},
+        {"transposed off the keyboard", 9, "pattern p m+48 d", "in.txt:9: pattern p: track m moved by 48"},
+        {"unknown pattern", 10, "order p q", "in.txt:10: order: unknown pattern"},
+        {"indented with nothing above", 1, "song Test\n  C-4", "in.txt:2: an indented line"},
+        {"no order", 10, "speed 6", "no order list"},
+        {"speed 0", 10, "speed 0", "in.txt:10: expected: speed N"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(goodscore);
+        std::string score = c.line ? "" : std::string(c.change) + "\n", line;
+        for (int n = 1; std::getline(in, line); n++)
+            score += (n == c.line ? std::string(c.change) : line) + "\n";
+        std::string err, out = testdir() + "/tooltest/bad.xm";
+        fs::remove(out);
+        EXPECT_EQ(runtool("vekmusic", score, out, err), 1) << c.name << ": exit status; " << err;
+        EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        EXPECT_FALSE(fs::exists(out)) << c.name << ": no module is written";
+    }
+}
+
+TEST(Tools, VeksfxMakesEffectsAndRefusesBrokenParameters)
+{
+    std::string err, dir = testdir() + "/tooltest/sfx";
+    fs::remove_all(dir);
+    ASSERT_EQ(runtool("veksfx", "effect a.wav rate=11025\n  layer wave=noise len=0.1\n", dir, err), 0) << err;
+    SAMPLE* s = load_wav((dir + "/a.wav").c_str());
+    ASSERT_NE(s, nullptr) << "the effect loads through Allegro";
+    EXPECT_EQ((int)s->len, 1103) << "0.1 s at 11025 Hz";
+    EXPECT_EQ(s->freq, 11025);
+    destroy_sample(s);
+    const struct {
+        const char* name;
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"a folder in the name", "effect ../a.wav\n  layer len=0.1\n", "in.txt:1:"},
+        {"not a wav name", "effect a.mp3\n  layer len=0.1\n", "in.txt:1:"},
+        {"bad rate", "effect a.wav rate=3\n  layer len=0.1\n", "in.txt:1:"},
+        {"layer before an effect", "  layer len=0.1\n", "in.txt:1:"},
+        {"bad layer key", "effect a.wav\n  layer shape=round\n", "in.txt:2: unknown layer key"},
+        {"no layers", "effect a.wav\n", "has no layers"},
+        {"twice", "effect a.wav\n  layer len=0.1\neffect a.wav\n  layer len=0.1\n", "in.txt:3: effect a.wav is defined twice"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runtool("veksfx", c.source, dir, err), 1) << c.name << ": exit status; " << err;
+        EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+    }
+}
+
+} // namespace

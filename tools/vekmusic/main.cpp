@@ -1,0 +1,90 @@
+// vekmusic: the command line of the song compiler. Turns a text score into
+// the XM module the game streams (MUSIC/*.XM), renders a module offline the
+// way the game's player does, and measures recordings. Runs at build time.
+#include "common/toolkit.h"
+#include "sound/Pcmclip.h"
+#include "vekmusic/score.h"
+#include <cstdio>
+#include <cstring>
+
+static const char usage[] =
+    "usage: vekmusic SCORE OUT.XM                 compile a score into an XM module\n"
+    "       vekmusic --render IN.XM [OUT.WAV]     play a module through DUMB until it loops\n"
+    "       vekmusic --measure IN.WAV [REF.XM]    length, loudness and spectrum of a recording;\n"
+    "                                             with REF, how much it sounds like that song\n"
+    "The score format is described in docs/music.md.\n";
+
+// One line of measures of a clip, with its spectrum for further use.
+static void report(const char* name, const Pcmclip& c, std::vector<double>& power)
+{
+    c.spectrum(power);
+    printf("%s: seconds=%.2f rms=%.4f peak=%d low=%.3f mid=%.3f high=%.3f\n", name, c.seconds(), c.rms(), c.peak(),
+           c.band(power, 0, 60), c.band(power, 60, 5000), c.band(power, 5000, 1e9));
+}
+
+static int compile(const char* in, const char* out)
+{
+    Score score;
+    if (score.read(in)) {
+        fprintf(stderr, "vekmusic: %s\n", score.why.c_str());
+        return 1;
+    }
+    std::vector<unsigned char> bytes;
+    score.song.bytes(bytes);
+    std::string why;
+    if (writeatomic(out, bytes.data(), bytes.size(), why)) {
+        fprintf(stderr, "vekmusic: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+static int render(const char* in, const char* out)
+{
+    Pcmclip c;
+    if (c.render(in, 44100, 600))
+        return 1;
+    if (!c.looped)
+        fprintf(stderr, "vekmusic: %s: still playing after 600 seconds; cut there\n", in);
+    std::vector<double> power;
+    report(in, c, power);
+    if (!out)
+        return 0;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    c.wavbytes(bytes);
+    if (writeatomic(out, bytes.data(), bytes.size(), why)) {
+        fprintf(stderr, "vekmusic: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+static int measure(const char* in, const char* ref)
+{
+    Pcmclip c, r;
+    if (c.loadwav(in) || (ref && r.render(ref, c.frequency, 600)))
+        return 1;
+    std::vector<double> power, refpower, cb, cp, rb, rp;
+    report(in, c, power);
+    if (ref) {
+        r.spectrum(refpower);
+        c.profile(power, cb, cp);
+        r.profile(refpower, rb, rp);
+        printf("%s: like %s: colour=%.3f key=%.3f seconds=%.2f\n", in, ref, likeness(cb, rb), likeness(cp, rp),
+               r.seconds());
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--render") == 0)
+        return render(argv[2], argc == 4 ? argv[3] : NULL);
+    if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--measure") == 0)
+        return measure(argv[2], argc == 4 ? argv[3] : NULL);
+    if (argc == 3 && argv[1][0] != '-')
+        return compile(argv[1], argv[2]);
+    fputs(usage, argc == 2 && strcmp(argv[1], "--help") == 0 ? stdout : stderr);
+    return argc == 2 && strcmp(argv[1], "--help") == 0 ? 0 : 2;
+}
