@@ -1,12 +1,21 @@
-// Menusys: the numbered screens of the game menu, one tick at a time while
-// the game is in menu mode.
+// Menusys: the numbered screens of the game menu, drawn on the text layer and
+// worked through the click areas. While the game is in menu mode the main
+// loop calls runmenu once a tick; startup shows a screen.
 #pragma once
+#include <cstdint>
+
+enum { MENUMEMBERS = 6 }; // party members the characters screen shows at once
 
 class Menusys {
 public:
-    int curscreen;
+    char filename[32];   // "saves/slotN.sav" of the slot chosen on screens 2 and 3
+    int32_t selected;    // the chosen row: a save slot (0..3) or an inventory slot (0..19)
+    int32_t curscreen;   // the screen shown
+    int32_t firstmember; // the party member at the top of the characters screen
+    char note[32];       // why the last load or save failed, shown under the slots ("" when it worked)
+
     void startup(int screen);
-    int runmenu();
+    int runmenu(); // 1 when the menu closes
 };
 
 extern Menusys menusys;

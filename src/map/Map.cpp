@@ -17,18 +17,23 @@ static int ongrid(int x, int y)
     return x >= 0 && x < MAPW && y >= 0 && y < MAPH;
 }
 
-int barename(const char* what, const char* name, int maxlen)
+const char* namefault(const char* name, int maxlen)
 {
-    const char* why = nullptr;
     size_t n = strlen(name);
     if (n == 0)
-        why = "empty name";
-    else if ((int)n > maxlen)
-        why = "name too long";
-    else if (strpbrk(name, "/\\:"))
-        why = "name holds a path separator or drive";
-    else if (name[0] == '.')
-        why = "name starts with a dot";
+        return "empty name";
+    if ((int)n > maxlen)
+        return "name too long";
+    if (strpbrk(name, "/\\:"))
+        return "name holds a path separator or drive";
+    if (name[0] == '.')
+        return "name starts with a dot";
+    return nullptr;
+}
+
+int barename(const char* what, const char* name, int maxlen)
+{
+    const char* why = namefault(name, maxlen);
     if (why)
         fprintf(stderr, "vek: %s \"%s\" refused: %s\n", what, name, why);
     return why == nullptr;

@@ -3,6 +3,7 @@
 // drawing order; load() replaces it from a map file under MAPS/.
 #pragma once
 #include "map/Mapent.h"
+#include <cstddef>
 #include <vector>
 
 enum { MAPW = 128, MAPH = 128, MAPCELLS = MAPW * MAPH };
@@ -34,6 +35,11 @@ public:
     void iamhere(int x, int y, int cantrigger, int dir);
     int findentity(int x, int y, int talk);
     void clicked();
+
+    // Saved games: the map part of a save file (Mapsave.cpp).
+    void plunkmap(std::vector<unsigned char>& file); // appends it
+    int yoinkmap(const std::vector<unsigned char>& file, size_t pos); // from a checked file; 0, or 1 unchanged
+    void readsaved(const unsigned char* part); // its names, grids and entities, pictures aside
 };
 
 extern Map map;
@@ -42,3 +48,4 @@ extern Map map;
 // game folder: no separators, drive letters, leading dot or "..", and short
 // enough for their field. Prints why a name is refused.
 int barename(const char* what, const char* name, int maxlen);
+const char* namefault(const char* name, int maxlen); // why barename refuses a name, or nullptr

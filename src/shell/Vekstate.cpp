@@ -2,7 +2,10 @@
 // items, the inventory and the variables, plus the global values of the tick.
 #include "shell/Vekstate.h"
 #include "gfx/Gfx.h"
+#include "gui/menusys.h"
+#include "gui/vekgui.h"
 #include "map/Map.h"
+#include "script/Vekscrpt.h"
 #include "shell/Device.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
@@ -53,7 +56,7 @@ json tojson(const Player& p)
     return {{"name", TEXT(p.name)}, {"str", p.str}, {"wis", p.wis}, {"dex", p.dex}, {"hp", p.hp},
             {"maxhp", p.maxhp}, {"mp", p.mp}, {"maxmp", p.maxmp}, {"lv", p.lv}, {"sprite", p.sprite},
             {"spare", p.spare}, {"prop1", p.prop1}, {"prop2", p.prop2}, {"prop3", p.prop3},
-            {"prop4", p.prop4}};
+            {"prop4", p.prop4}, {"proplist", std::vector<int>(p.proplist, p.proplist + sizeof p.proplist)}};
 }
 
 json tojson(const Item& i)
@@ -83,6 +86,21 @@ json statejson()
     for (const Mapent& e : map.entities)
         j["entities"].push_back(tojson(e));
     j.update(tojson(gamevars));
+    const Scripting& s = scripting;
+    j["script"] = {{"state", s.state >= 0 && s.state < Scripting::NSTATES ? Scripting::statenames[s.state] : "?"},
+                   {"ifstate", s.ifstate}, {"hold", s.hold}, {"runon", s.runon}, {"word", TEXT(s.word)},
+                   {"wordlen", s.wordlen}, {"loopcount", s.loopcount}, {"looptimes", s.looptimes},
+                   {"section", TEXT(section)}};
+    j["textbox"] = {{"boxh", gfx.boxh}, {"textx", gfx.textx}, {"texty", gfx.texty}};
+    j["menu"] = {{"curscreen", menusys.curscreen}, {"selected", menusys.selected},
+                 {"filename", TEXT(menusys.filename)}, {"firstmember", menusys.firstmember},
+                 {"note", TEXT(menusys.note)}};
+    json areas = json::array();
+    for (const Clickarea& a : gui.areas)
+        areas.push_back({{"x1", a.x1}, {"y1", a.y1}, {"x2", a.x2}, {"y2", a.y2}, {"id", a.id}});
+    j["gui"] = {{"current", gui.current}, {"areas", areas}};
+    j["waitkeyoff"] = waitkeyoff;
+    j["pointer"] = {{"x", (int)mouse_x}, {"y", (int)mouse_y}};
     return j;
 }
 

@@ -23,6 +23,8 @@ public:
 
 enum { INVSLOTS = 20 };
 
+struct Savecheck; // what the check of a save file found (savefile.h)
+
 class Gamevars {
 public:
     std::vector<Player> party;
@@ -36,6 +38,14 @@ public:
     void readtables(); // the item table and the starting party, from gamedata/
     void grabitem(int item);
     void dropitem(int item);
+
+    // Saved games (savegame.cpp): 0, or 1 with a message and nothing changed.
+    int savegame(const char* file);
+    int loadgame(const char* file);
+    // The party, variables and inventory of a checked save, and its song name
+    // (30 bytes) and weather.
+    void readsaved(const std::vector<unsigned char>& file, const Savecheck& c, char* song,
+                   int32_t& weather);
 };
 
 extern Gamevars gamevars;

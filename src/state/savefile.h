@@ -1,0 +1,71 @@
+// Saved games on disk: the layout of a save file (the game part, then the map
+// part), the check that the loader and veksave share, and the crash-safe
+// writing of a whole file. The menu saves and loads within one of its ticks.
+#pragma once
+#include "map/Map.h"
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum {
+    MEMBERRECORD = 57,  // one party member
+    VARRECORD = 44,     // one script variable: 40-byte name, 4-byte value
+    GAMEPARTFIXED = 82, // the counts, inventory, counts of copies, song name, weather
+    SONGNAME = 30,
+    SAVEENTRECORD = 29, // a map file's entity record and the 4-byte speed
+};
+
+// Length of a whole save file for these counts.
+uint64_t savelength(int64_t members, int64_t vars, int64_t entities);
+
+// What checksave found: the counts and where the map part begins, or the
+// first fault with the byte offset of the field that holds it.
+struct Savecheck {
+    int32_t members, vars, entities;
+    size_t mappart;
+    size_t at;
+    char why[160]; // "" when the file is whole and loadable
+};
+
+// Checks a whole save file before anything is taken from it: every count
+// against the file's length, at least one member and one entity, names that
+// end within their fields, bare file names for the song and the map's script
+// and pictures, an inventory the game could have made and, when itemcount is
+// above 0, only items below itemcount. Returns 0, or 1 with the fault in c.
+int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& c);
+
+// Reads a whole file (at most SAVEMAX bytes). 0, or 1 with a message naming it.
+enum { SAVEMAX = 16 << 20 };
+int readwhole(const char* path, std::vector<unsigned char>& data);
+
+// Writes data as path so that a crash at any moment leaves either the old
+// file or the new one: a temporary file in the same folder (created when
+// missing), flushed and synced, renamed over path, then the folder synced.
+// 0, or 1 with a message on standard error and the old file untouched.
+int writewhole(const char* path, const std::vector<unsigned char>& data);
+
+// A record field: where it lives in memory and its size in the file. The
+// file is little-endian, as the machine is, so fields are copied as they are.
+struct Savefield {
+    void* at;
+    int size;
+};
+void putfields(std::vector<unsigned char>& out, const Savefield* fields, int n);
+const unsigned char* getfields(const unsigned char* in, const Savefield* fields, int n); // past the record
+
+template <size_t N>
+void putfields(std::vector<unsigned char>& out, const std::array<Savefield, N>& f)
+{
+    putfields(out, f.data(), N);
+}
+template <size_t N>
+const unsigned char* getfields(const unsigned char* in, const std::array<Savefield, N>& f)
+{
+    return getfields(in, f.data(), N);
+}
+
+// The fields of a member record and of a saved entity record, in file order.
+class Player;
+std::array<Savefield, 16> memberfields(Player& p);
+std::array<Savefield, 10> entityfields(Mapent& e);

@@ -1,0 +1,123 @@
+// veksave: prints a saved game as JSON, with the field names of the game's
+// state JSON, or with --check says whether the file is a whole save the game
+// would load and, if not, why and at which byte (the loader's own check).
+#include "map/Map.h"
+#include "shell/Vekstate.h"
+#include "state/gamevars.h"
+#include "state/savefile.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using nlohmann::json;
+
+static const char* usage =
+    "usage: veksave [--check] [--game DIR] FILE\n"
+    "Prints the saved game FILE (saves/slotN.sav) as JSON, with the field names of the game's\n"
+    "state JSON (vek --state). Exit status 0, or 1 when FILE is not a loadable save.\n"
+    "  --check     only say whether FILE is a whole save the game would load, and if not, why\n"
+    "              and at which byte\n"
+    "  --game DIR  the game folder whose gamedata/items.dat the inventory must fit; by default\n"
+    "              the folder above the save's folder, when it holds one\n";
+
+static int isfile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The game folder a save belongs to: the one above its saves folder.
+static std::string gamefolder(const std::string& file)
+{
+    size_t slash = file.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : file.substr(0, slash)) + "/..";
+}
+
+static void drop(json& j, std::initializer_list<const char*> fields)
+{
+    for (const char* f : fields)
+        j.erase(f);
+}
+
+// The file's contents and nothing that the game only derives from them.
+static json savejson(const std::vector<unsigned char>& data, const Savecheck& c)
+{
+    char song[SONGNAME];
+    int32_t weather;
+    gamevars.readsaved(data, c, song, weather);
+    map.readsaved(&data[c.mappart]);
+    json j = tojson(gamevars);
+    drop(j, {"items"});
+    j["songname"] = fieldtext(song, sizeof song);
+    j["particlefx"] = weather;
+    j["map"] = tojson(map);
+    drop(j["map"], {"worldmap", "camx", "camy", "track", "animcount", "draworder"});
+    j["entities"] = json::array();
+    for (const Mapent& e : map.entities) {
+        json ej = tojson(e);
+        drop(ej, {"xoff", "yoff", "cantrigger", "step"});
+        j["entities"].push_back(ej);
+    }
+    return j;
+}
+
+int main(int argc, char** argv)
+{
+    int check = 0;
+    std::string file, game;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (a == "--check") {
+            check = 1;
+        } else if (a == "--game" && i + 1 < argc) {
+            game = argv[++i];
+        } else if (a[0] == '-' || !file.empty()) {
+            fprintf(stderr, "veksave: unexpected \"%s\"\n%s", a.c_str(), usage);
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.empty()) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    std::vector<unsigned char> data;
+    if (readwhole(file.c_str(), data))
+        return 1;
+
+    if (game.empty())
+        game = gamefolder(file);
+    int itemcount = 0;
+    if (isfile(game + "/gamedata/items.dat")) {
+        if (chdir(game.c_str()) != 0) {
+            fprintf(stderr, "veksave: %s: cannot enter the game folder\n", game.c_str());
+            return 1;
+        }
+        gamevars.readtables();
+        itemcount = gamevars.items.size();
+    }
+
+    Savecheck c;
+    int bad = checksave(data, itemcount, c);
+    if (check) {
+        if (bad)
+            printf("%s: not loadable: at byte %zu: %s\n", file.c_str(), c.at, c.why);
+        else
+            printf("%s: a whole, loadable save: %d party members, %d variables, %d entities, %zu bytes%s\n",
+                   file.c_str(), c.members, c.vars, c.entities, data.size(),
+                   itemcount ? "" : " (no gamedata/items.dat found: item numbers not checked)");
+        return bad;
+    }
+    if (bad) {
+        fprintf(stderr, "veksave: %s: not loadable: at byte %zu: %s\n", file.c_str(), c.at, c.why);
+        return 1;
+    }
+    printf("%s\n", savejson(data, c).dump(1, ' ', false, json::error_handler_t::replace).c_str());
+    return 0;
+}
