@@ -19,17 +19,9 @@ pcm.capture {
 }
 EOF
 
-display=""
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp > "$tmp/xvfb.log" 2>&1 &
-xvfb=$!
+startxvfb "$tmp"
 cleanup() { kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
-export DISPLAY=$display
-for i in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 HOME="$tmp/home" timeout 120 "$VEK" --window --ticks 400 "$tmp/game" > "$tmp/vek.log" 2>&1 \
     || fail "the game failed: $(cat "$tmp/vek.log")"

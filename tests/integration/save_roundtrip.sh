@@ -61,14 +61,6 @@ play() {
 
 play --headless
 
-display=""
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp > "$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for i in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+startxvfb "$tmp"
 play --window
 echo "save_roundtrip: ok"

@@ -5,17 +5,9 @@ source "$(dirname "$0")/lib/game.sh"
 tmp=$(mktemp -d)
 makegame "$tmp/game"
 
-display=""
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp > "$tmp/xvfb.log" 2>&1 &
-xvfb=$!
+startxvfb "$tmp"
 cleanup() { if [ -n "${game:-}" ]; then kill "$game" 2>/dev/null || true; fi; kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
-export DISPLAY=$display
-for i in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 "$VEK" --window --ticks 240 --state "$tmp/s.json" "$tmp/game" > "$tmp/vek.log" 2>&1 &
 game=$!
