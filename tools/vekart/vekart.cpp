@@ -1,0 +1,191 @@
+// vekart: the project's asset tool. Turns the picture and font sources of
+// data/art/ into the tile sheets, backgrounds, script pictures, sprite sheet
+// and font the game loads, and the PNGs and tilesets Tiled uses.
+#include "Artfont.h"
+#include "Artsource.h"
+#include "gfx/Pngfile.h"
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+static const char* usage =
+    "usage: vekart draw SOURCE.txt OUT.pcx [--png OUT.png]   pictures and sheets (24-bit PCX, or PNG\n"
+    "                                                        when OUT ends in .png)\n"
+    "       vekart tsx SOURCE.txt OUT.tsx                    a Tiled tileset for a tile sheet\n"
+    "       vekart font SOURCE.txt OUT.dat                   the font datafile (object \"myfont\")\n"
+    "The source format is described in docs/vekart.md.\n";
+
+// Writes bytes through OUT.tmp and a rename, so a failed run leaves no half file.
+static int writefile(const char* path, const void* data, size_t n)
+{
+    std::string tmp = std::string(path) + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (!f) {
+        fprintf(stderr, "vekart: %s: cannot create the file\n", path);
+        return 1;
+    }
+    int bad = fwrite(data, 1, n, f) != n;
+    bad |= fclose(f) != 0;
+    if (bad || rename(tmp.c_str(), path) != 0) {
+        remove(tmp.c_str());
+        fprintf(stderr, "vekart: %s: cannot write the file\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+static BITMAP* tobitmap(const Artsource& art)
+{
+    BITMAP* bmp = create_bitmap_ex(24, art.w, art.h);
+    if (!bmp)
+        return NULL;
+    for (int y = 0; y < art.h; y++)
+        for (int x = 0; x < art.w; x++) {
+            unsigned c = art.px[(size_t)y * art.w + x];
+            putpixel(bmp, x, y, makecol24(c >> 16, (c >> 8) & 255, c & 255));
+        }
+    return bmp;
+}
+
+// An output named *.png is written as PNG, anything else as PCX.
+static int ispng(const char* path)
+{
+    size_t n = strlen(path);
+    return n > 4 && !strcasecmp(path + n - 4, ".png");
+}
+
+static int drawpicture(const char* src, const char* out, const char* png)
+{
+    Artsource art;
+    if (art.load(src)) {
+        fprintf(stderr, "vekart: %s\n", art.err.c_str());
+        return 1;
+    }
+    BITMAP* bmp = tobitmap(art);
+    if (!bmp) {
+        fprintf(stderr, "vekart: %s: out of memory for a %dx%d picture\n", src, art.w, art.h);
+        return 1;
+    }
+    int bad;
+    if (ispng(out)) {
+        bad = savepng(out, bmp);
+    } else {
+        std::string tmp = std::string(out) + ".tmp";
+        bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || rename(tmp.c_str(), out) != 0;
+        if (bad) {
+            remove(tmp.c_str());
+            fprintf(stderr, "vekart: %s: cannot write the PCX picture\n", out);
+        }
+    }
+    if (!bad && png)
+        bad = savepng(png, bmp);
+    destroy_bitmap(bmp);
+    return bad;
+}
+
+// Tile names are written with underscores for spaces.
+static std::string spaced(const char* name)
+{
+    std::string s = name;
+    for (char& c : s)
+        if (c == '_')
+            c = ' ';
+    return s;
+}
+
+static int maketsx(const char* src, const char* out)
+{
+    Artsource art;
+    if (art.load(src)) {
+        fprintf(stderr, "vekart: %s\n", art.err.c_str());
+        return 1;
+    }
+    std::string base = out;
+    size_t slash = base.rfind('/');
+    if (slash != std::string::npos)
+        base = base.substr(slash + 1);
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".tsx") == 0)
+        base.resize(base.size() - 4);
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    char line[512];
+    snprintf(line, sizeof line,
+             "<tileset version=\"1.10\" tiledversion=\"1.10.2\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\" "
+             "tilecount=\"%zu\" columns=\"%d\">\n",
+             base.c_str(), art.cellw, art.cellh, art.cells.size(), art.cells_across());
+    x += line;
+    snprintf(line, sizeof line, " <image source=\"%s.png\" trans=\"ff00ff\" width=\"%d\" height=\"%d\"/>\n", base.c_str(),
+             art.w, art.h);
+    x += line;
+    for (size_t t = 0; t < art.cells.size(); t++) {
+        const Artcell& c = art.cells[t];
+        if (!c.drawn && !c.name[0])
+            continue;
+        snprintf(line, sizeof line, " <tile id=\"%zu\">\n  <properties>\n", t);
+        x += line;
+        if (c.animated)
+            x += "   <property name=\"animated\" type=\"bool\" value=\"true\"/>\n";
+        if (c.upper)
+            x += "   <property name=\"upper\" type=\"bool\" value=\"true\"/>\n";
+        snprintf(line, sizeof line, "   <property name=\"name\" value=\"%s\"/>\n  </properties>\n", spaced(c.name).c_str());
+        x += line;
+        // Tiled shows the game's animation: each frame 12 ticks of 1/40 s
+        if (c.animated) {
+            snprintf(line, sizeof line,
+                     "  <animation>\n   <frame tileid=\"%zu\" duration=\"300\"/>\n   <frame tileid=\"%zu\" duration=\"300\"/>\n"
+                     "  </animation>\n",
+                     t, t + 1);
+            x += line;
+        }
+        x += " </tile>\n";
+    }
+    x += "</tileset>\n";
+    return writefile(out, x.data(), x.size());
+}
+
+static int makefont(const char* src, const char* out)
+{
+    Artfont f;
+    if (f.load(src)) {
+        fprintf(stderr, "vekart: %s\n", f.err.c_str());
+        return 1;
+    }
+    std::vector<unsigned char> bytes = f.datafile("myfont");
+    if (writefile(out, bytes.data(), bytes.size()))
+        return 1;
+    // read it back the way the game does, so a bad file never ships
+    DATAFILE* d = load_datafile_object(out, "myfont");
+    int bad = !d || d->type != DAT_FONT;
+    if (d)
+        unload_datafile_object(d);
+    if (bad) {
+        remove(out);
+        fprintf(stderr, "vekart: %s: Allegro cannot load the font just written\n", out);
+    }
+    return bad;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
+        fputs(usage, argc < 2 ? stderr : stdout);
+        return argc < 2;
+    }
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "vekart: cannot start Allegro\n");
+        return 1;
+    }
+    std::string mode = argv[1];
+    if (mode == "draw" && argc == 4)
+        return drawpicture(argv[2], argv[3], NULL);
+    if (mode == "draw" && argc == 6 && !strcmp(argv[4], "--png"))
+        return drawpicture(argv[2], argv[3], argv[5]);
+    if (mode == "tsx" && argc == 4)
+        return maketsx(argv[2], argv[3]);
+    if (mode == "font" && argc == 4)
+        return makefont(argv[2], argv[3]);
+    fputs(usage, stderr);
+    return 1;
+}
