@@ -19,15 +19,6 @@ void setup()
     map.entities[0].facing = 0;
 }
 
-void hold(std::vector<int> keys, int buttons = 0)
-{
-    for (int k = 0; k < KEY_MAX; k++)
-        key[k] = 0;
-    for (int k : keys)
-        key[k] = 1;
-    mouse_b = buttons;
-}
-
 TEST(Controls, OneTickOfHeldKeys)
 {
     const struct {

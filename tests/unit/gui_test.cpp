@@ -10,15 +10,6 @@
 
 namespace {
 
-void hold(std::vector<int> keys, int buttons = 0)
-{
-    for (int k = 0; k < KEY_MAX; k++)
-        key[k] = 0;
-    for (int k : keys)
-        key[k] = 1;
-    mouse_b = buttons;
-}
-
 // Two areas that overlap where 40 < x < 50 and 20 < y < 30.
 void twoareas()
 {

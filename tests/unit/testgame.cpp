@@ -127,25 +127,28 @@ void freshmap(const char* name)
     map.track = 0;
     if (scripting.infile.is_open())
         scripting.infile.close();
-    for (int k = 0; k < KEY_MAX; k++)
-        key[k] = 0;
-    mouse_b = 0;
+    hold({});
     ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";
     transition = 0;
     clear_to_color(gfx.pic, makecol(255, 0, 255));
     gfx.clearover();
 }
 
-void runticks(int n, std::vector<int> keys)
+void hold(std::vector<int> keys, int buttons)
 {
     for (int k = 0; k < KEY_MAX; k++)
         key[k] = 0;
     for (int k : keys)
         key[k] = 1;
+    mouse_b = buttons;
+}
+
+void runticks(int n, std::vector<int> keys)
+{
+    hold(keys);
     for (int i = 0; i < n; i++) {
         vektick();
         gfx.blitme();
     }
-    for (int k : keys)
-        key[k] = 0;
+    hold({});
 }

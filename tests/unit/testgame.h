@@ -40,6 +40,9 @@ void writefile(const std::string& name, const std::string& content);
 // loads the map (which must load).
 void freshmap(const char* name);
 
+// Holds exactly these keys (Allegro scancodes) and mouse buttons.
+void hold(std::vector<int> keys, int buttons = 0);
+
 // Runs n logic ticks with the keys held (Allegro scancodes), each followed by
 // its frame as the main loop would show it.
 void runticks(int n, std::vector<int> keys = {});
