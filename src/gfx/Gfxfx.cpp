@@ -41,7 +41,7 @@ void Gfx::doparticles()
     case 3: // thunderstorm: now and then a flash with its thunder, then rain
         if (rand() % 500 == 0) {
             clear_to_color(buffer, makecol(255, 255, 255));
-            soundsys.playSound((char*)"sfx/thunder.wav", 0);
+            soundsys.playSound("sfx/thunder.wav", 0);
         }
         rain(buffer, particles);
         break;

@@ -45,7 +45,7 @@ void Gfx::textbox(int mode, int x, int y, int w, int h)
         if (boxh == 0) {
             textx = x + 6;
             texty = y + 4;
-            soundsys.playSound((char*)"sfx/popup.wav", 0);
+            soundsys.playSound("sfx/popup.wav", 0);
         }
         boxh += 12;
         if (boxh >= h) {
@@ -65,7 +65,7 @@ void Gfx::textbox(int mode, int x, int y, int w, int h)
         textx += width + text_length(myfont, " ");
     } else if (mode == -1) {
         if (boxh == h)
-            soundsys.playSound((char*)"sfx/popdown.wav", 0);
+            soundsys.playSound("sfx/popdown.wav", 0);
         boxh -= 12;
         if (boxh <= 0) {
             boxh = 0;

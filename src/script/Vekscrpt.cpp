@@ -1,35 +1,566 @@
-// Scripting: reading the map's script file word by word and stepping it.
+// Scripting: reading the map's script file word by word, the value of a
+// word, and the stepping machine that runs one step per call: its states
+// and its command words are each one table of name -> handler.
 #include "script/Vekscrpt.h"
+#include "gfx/Gfx.h"
+#include "map/Map.h"
+#include "shell/Vek.h"
+#include "sound/Soundsys.h"
+#include "state/gamevars.h"
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-Scripting::Scripting() : state(0), ifstate(0), wordlen(0), looptimes(0), loopcount(0)
+const char* const Scripting::statenames[NSTATES] = {
+#define VEK_STATE_NAME(s) #s,
+    VEK_SCRIPT_STATES(VEK_STATE_NAME)
+#undef VEK_STATE_NAME
+};
+
+Scripting::Scripting()
+    : state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0)
 {
     word[0] = 0;
+    filename[0] = 0;
 }
 
 int Scripting::getfile(const char* name)
 {
-    std::string path = std::string("MAPS/") + name;
-    infile.open(path, std::ios::binary);
+    if (infile.is_open())
+        infile.close();
+    infile.clear();
+    snprintf(filename, sizeof filename, "MAPS/%s", name);
+    // A script that cannot be read ends at once, as if its file held only
+    // "=EOF=": grabword gives that word while no file is open.
+    if (barename("script file", name, 31)) {
+        infile.open(filename, std::ios::binary);
+        if (!infile.is_open())
+            fprintf(stderr, "vek: %s: cannot open the script file\n", filename);
+    }
     runon = 1;
     loopmark = 0;
     return 0;
 }
 
+static int separator(int c)
+{
+    return c == ' ' || c == '\n' || c == '\r';
+}
+
 int Scripting::grabword()
 {
+    int n = 0;
+    word[0] = 0;
+    std::filebuf* in = infile.rdbuf();
+    int c = EOF;
+    if (infile.is_open())
+        do
+            c = in->sbumpc();
+        while (separator(c));
+    // The end of the file reads as "=EOF=", however often it is asked for,
+    // so a file without that last word still ends its script.
+    if (c == EOF) {
+        strcpy(word, "=EOF=");
+        return 0;
+    }
+    // A word longer than the buffer is cut; the rest of it is read and lost.
+    auto put = [&](int ch) {
+        if (n < (int)sizeof word - 1)
+            word[n++] = (char)ch;
+    };
+    if (c == '|') {
+        while ((c = in->sbumpc()) != EOF && c != '|')
+            put(c);
+    } else {
+        put(c);
+        while ((c = in->sbumpc()) != EOF && !separator(c))
+            put(c);
+    }
+    word[n] = 0;
     return 0;
+}
+
+std::streampos Scripting::tell()
+{
+    return infile.is_open() ? infile.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(0);
+}
+
+void Scripting::seek(std::streampos pos)
+{
+    if (infile.is_open())
+        infile.rdbuf()->pubseekpos(pos, std::ios::in);
+}
+
+Mapent* Scripting::entity(int index, const char* command)
+{
+    if (index >= 0 && index < (int)map.entities.size())
+        return &map.entities[index];
+    fprintf(stderr, "vek: %s: \"%s\" names entity %d, but the map has entities 0 to %d; nothing done\n",
+            filename, command, index, (int)map.entities.size() - 1);
+    return nullptr;
+}
+
+int Scripting::findvar(const char* name)
+{
+    int found = -1;
+    for (int i = 0; i < (int)gamevars.vars.size(); i++)
+        if (strcmp(gamevars.vars[i].name, name) == 0)
+            found = i;
+    return found;
+}
+
+// A decimal literal as atoi reads it: sign, digits, then anything.
+static int literal(const char* w)
+{
+    return (int)strtol(w, nullptr, 10);
 }
 
 int Scripting::getnumber()
 {
-    return 0;
+    if (strcmp(word, "_PLAYERX_") == 0)
+        return map.entities[0].xpos;
+    if (strcmp(word, "_PLAYERY_") == 0)
+        return map.entities[0].ypos;
+    if (strcmp(word, "_SELF_") == 0)
+        return scriptme;
+    if (strcmp(word, "_SELFX_") == 0 || strcmp(word, "_SELFY_") == 0) {
+        int x = word[5] == 'X';
+        Mapent* self = entity(scriptme, word);
+        return !self ? 0 : x ? self->xpos : self->ypos;
+    }
+    if (strcmp(word, "_RANDOM_") == 0) {
+        grabword();
+        int n = literal(word);
+        grabword();
+        int b = literal(word);
+        // n = 0 has no remainder: the result is the base itself.
+        int r = n ? rand() % n : 0;
+        return (int)((unsigned)r + (unsigned)b);
+    }
+    int v = literal(word);
+    if (v)
+        return v;
+    int var = findvar(word);
+    if (var >= 0)
+        return gamevars.vars[var].value;
+    int found = 0;
+    for (int i = 0; i < (int)map.entities.size(); i++)
+        if (strcmp(map.entities[i].name, word) == 0)
+            found = i;
+    return found;
 }
 
-int Scripting::runword(char*)
+static int is(const char* a, const char* b)
 {
-    infile.close();
+    return strcmp(a, b) == 0;
+}
+
+// The item a script names: the last entry of the item table of that name,
+// or 0, the empty-slot entry, which giving and taking leave alone.
+static int finditem(Scripting& s)
+{
+    int found = 0;
+    for (int i = 1; i < (int)gamevars.items.size(); i++)
+        if (strcmp(gamevars.items[i].name, s.word) == 0)
+            found = i;
+    if (!found)
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename, s.word);
+    return found;
+}
+
+static void textbox(int mode)
+{
+    gfx.textbox(mode, TEXTBOXX, TEXTBOXY, TEXTBOXW, TEXTBOXH);
+}
+
+// One step in a state: returns 1 when the step ends the script (at "}" or
+// "break" read as a command), else 0.
+typedef int (*Stephandler)(Scripting& s, char* name);
+
+// The command words. Each runs in the step that reads it; arguments named
+// "in the step" are read here with grabword, the others are the word of the
+// next step, read in the argument state the command switches to.
+static const struct Command {
+    const char* word;
+    Stephandler run;
+} commands[] = {
+    {"text", [](Scripting& s, char*) {
+         s.runon = 0;
+         s.state = Scripting::textbody;
+         s.word[0] = 0;
+         s.hold = 1;
+         return 0;
+     }},
+    {"changemap", [](Scripting& s, char*) {
+         s.grabword();
+         char mapname[40];
+         strcpy(mapname, s.word);
+         s.grabword();
+         // The entity is one of the new map's, normally its arrival marker.
+         int loaded = map.load(mapname) == 0;
+         int target = s.getnumber();
+         Mapent* e = loaded ? s.entity(target, "changemap") : nullptr;
+         if (e) {
+             map.entities[0].xpos = e->xpos;
+             map.entities[0].ypos = e->ypos;
+         }
+         return 0;
+     }},
+    {"changemusic", [](Scripting& s, char*) {
+         s.state = Scripting::musicarg;
+         return 0;
+     }},
+    {"jump", [](Scripting& s, char* name) {
+         s.grabword();
+         strcpy(name, s.word);
+         s.seek(0);
+         s.state = Scripting::seekobject;
+         s.ifstate = 0;
+         return 0;
+     }},
+    {"int", [](Scripting& s, char*) {
+         s.state = Scripting::intarg;
+         return 0;
+     }},
+    {"move", [](Scripting& s, char*) {
+         s.state = Scripting::movearg;
+         return 0;
+     }},
+    {"track", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         if (s.entity(e, "track"))
+             map.track = e;
+         return 0;
+     }},
+    {"if", [](Scripting& s, char*) {
+         s.state = Scripting::ifarg;
+         return 0;
+     }},
+    {"ifnot", [](Scripting& s, char*) {
+         s.state = Scripting::ifnotarg;
+         return 0;
+     }},
+    {"set", [](Scripting& s, char*) {
+         s.state = Scripting::setarg;
+         return 0;
+     }},
+    {"inc", [](Scripting& s, char*) {
+         s.state = Scripting::incarg;
+         return 0;
+     }},
+    {"erase", [](Scripting& s, char*) {
+         s.state = Scripting::erasearg;
+         return 0;
+     }},
+    {"delay", [](Scripting& s, char*) {
+         s.grabword();
+         int n = s.getnumber();
+         // A negative count would only run out after the whole 32-bit range:
+         // it does not wait at all.
+         if (n < 0) {
+             fprintf(stderr, "vek: %s: \"delay %d\": a delay cannot be negative; no wait\n", s.filename, n);
+             return 0;
+         }
+         s.runon = 0;
+         s.hold = n ? n : 1;
+         s.state = n ? Scripting::delaywait : Scripting::enterwait;
+         return 0;
+     }},
+    {"loadpic", [](Scripting& s, char*) {
+         s.grabword();
+         if (!barename("picture", s.word, 31))
+             return 0;
+         char path[48];
+         snprintf(path, sizeof path, "GFX/%s", s.word);
+         // The picture layer stays one 320x240 surface: the picture is
+         // copied into it, and one that cannot be loaded leaves it as it was.
+         BITMAP* p = loadpicture(path, 320, 240);
+         if (p) {
+             clear_to_color(gfx.pic, makecol(255, 0, 255));
+             blit(p, gfx.pic, 0, 0, 0, 0, p->w, p->h);
+             destroy_bitmap(p);
+         }
+         return 0;
+     }},
+    {"clearpic", [](Scripting&, char*) {
+         clear_to_color(gfx.pic, makecol(255, 0, 255));
+         return 0;
+     }},
+    {"startfx", [](Scripting& s, char*) {
+         s.grabword();
+         particlefx = s.getnumber();
+         return 0;
+     }},
+    {"loop", [](Scripting& s, char*) {
+         s.loopmark = s.tell();
+         return 0;
+     }},
+    {"loopback", [](Scripting& s, char*) {
+         s.grabword();
+         s.looptimes = s.getnumber();
+         int k = s.loopcount++;
+         if (k < s.looptimes)
+             s.seek(s.loopmark);
+         else
+             s.loopcount = 0;
+         return 0;
+     }},
+    {"turnon", [](Scripting& s, char*) {
+         s.grabword();
+         if (Mapent* e = s.entity(s.getnumber(), "turnon"))
+             e->active = 1;
+         return 0;
+     }},
+    {"turnoff", [](Scripting& s, char*) {
+         s.grabword();
+         if (Mapent* e = s.entity(s.getnumber(), "turnoff"))
+             e->active = 0;
+         return 0;
+     }},
+    {"giveitem", [](Scripting& s, char*) {
+         s.grabword();
+         gamevars.grabitem(finditem(s));
+         return 0;
+     }},
+    {"takeitem", [](Scripting& s, char*) {
+         s.grabword();
+         gamevars.dropitem(finditem(s));
+         return 0;
+     }},
+    {"changespeed", [](Scripting& s, char*) {
+         s.state = Scripting::speedarg;
+         return 0;
+     }},
+    {"]", [](Scripting& s, char*) {
+         s.ifstate = 0;
+         return 0;
+     }},
+    {"}", [](Scripting&, char*) { return 1; }},
+    {"break", [](Scripting&, char*) { return 1; }},
+};
+
+// The handling of a step in each state, in the order of the state enum.
+static constexpr struct Statestep {
+    int state;
+    Stephandler step;
+} steps[] = {
+    {Scripting::seekobject, [](Scripting& s, char*) {
+         if (is(s.word, "object"))
+             s.state = Scripting::matchname;
+         return 0;
+     }},
+    {Scripting::matchname, [](Scripting& s, char* name) {
+         s.state = is(s.word, name) ? Scripting::command : Scripting::seekobject;
+         return 0;
+     }},
+    {Scripting::command, [](Scripting& s, char* name) {
+         if (s.ifstate == 2) {
+             if (is(s.word, "]"))
+                 s.ifstate = 0;
+             return 0;
+         }
+         for (const Command& c : commands)
+             if (is(s.word, c.word))
+                 return c.run(s, name);
+         return 0; // braces, brackets and free words pass
+     }},
+    {Scripting::textbody, [](Scripting& s, char*) {
+         if (s.hold) {
+             textbox(1); // opens by one step; sets hold to 0 when fully open
+             return 0;
+         }
+         if (is(s.word, "}")) {
+             s.state = Scripting::textend;
+             s.hold = 3;
+             s.word[0] = 0;
+         } else if (is(s.word, "{")) {
+             s.word[0] = 0;
+         }
+         s.wordlen = strlen(s.word);
+         textbox(0);
+         return 0;
+     }},
+    {Scripting::textend, [](Scripting& s, char*) {
+         if (s.hold == 3) {
+             if (key[KEY_ENTER])
+                 s.hold = 1;
+         } else if (s.hold == 1) {
+             textbox(-1); // closes by one step; sets hold to 2 when gone
+         } else if (s.hold == 2) {
+             s.state = Scripting::command;
+             s.hold = 0;
+             s.runon = 1;
+         }
+         return 0;
+     }},
+    {Scripting::musicarg, [](Scripting& s, char*) {
+         s.state = Scripting::command;
+         if (barename("song", s.word, 29)) {
+             soundsys.stopSong();
+             soundsys.startSong(s.word, 0);
+         }
+         return 0;
+     }},
+    {Scripting::intarg, [](Scripting& s, char*) {
+         strcpy(gamevars.newvar.name, s.word);
+         s.grabword();
+         gamevars.newvar.value = s.getnumber();
+         if (s.findvar(gamevars.newvar.name) < 0)
+             gamevars.vars.push_back(gamevars.newvar);
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::movearg, [](Scripting& s, char*) {
+         if (is(s.word, "stop")) {
+             s.hold = 1;
+             s.state = Scripting::movewait;
+             s.runon = 0;
+             return 0;
+         }
+         int e = s.getnumber();
+         s.grabword();
+         static const struct {
+             const char* word;
+             void (Mapent::*move)(int check);
+         } directions[] = {
+             {"left", &Mapent::moveleft}, {"right", &Mapent::moveright},
+             {"up", &Mapent::moveup},     {"down", &Mapent::movedown},
+         };
+         for (const auto& d : directions)
+             if (is(s.word, d.word)) {
+                 if (Mapent* m = s.entity(e, "move"))
+                     (m->*d.move)(0);
+                 break;
+             }
+         return 0;
+     }},
+    {Scripting::movewait, [](Scripting& s, char*) {
+         for (const Mapent& e : map.entities)
+             if (e.step)
+                 return 0;
+         s.state = Scripting::command;
+         s.hold = 0;
+         s.runon = 1;
+         return 0;
+     }},
+    {Scripting::ifarg, [](Scripting& s, char*) {
+         int var = s.findvar(s.word);
+         s.grabword();
+         if (is(s.word, "["))
+             s.ifstate = var >= 0 ? 1 : 2;
+         else
+             s.ifstate = var >= 0 && gamevars.vars[var].value == s.getnumber() ? 1 : 2;
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::ifnotarg, [](Scripting& s, char*) {
+         s.ifstate = s.findvar(s.word) >= 0 ? 2 : 1;
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::setarg, [](Scripting& s, char*) {
+         int var = s.findvar(s.word);
+         s.grabword();
+         if (var >= 0)
+             gamevars.vars[var].value = s.getnumber();
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::incarg, [](Scripting& s, char*) {
+         int var = s.findvar(s.word);
+         s.grabword();
+         if (var >= 0) {
+             int32_t& v = gamevars.vars[var].value;
+             v = (int32_t)((uint32_t)v + (uint32_t)s.getnumber()); // wraps, as the 32-bit value does
+         }
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::erasearg, [](Scripting& s, char*) {
+         int var = s.findvar(s.word);
+         if (var >= 0)
+             gamevars.vars.erase(gamevars.vars.begin() + var);
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::speedarg, [](Scripting& s, char*) {
+         int e = s.getnumber();
+         s.grabword();
+         int speed = s.getnumber();
+         // An entity at speed 0 or below would never finish a step, and a
+         // move block waiting for it would wait for ever: 1 is the least.
+         if (speed < 1) {
+             fprintf(stderr, "vek: %s: \"changespeed\" to %d: an entity needs a speed of at least 1; 1 taken\n",
+                     s.filename, speed);
+             speed = 1;
+         }
+         if (Mapent* m = s.entity(e, "changespeed"))
+             m->speed = speed;
+         s.state = Scripting::command;
+         return 0;
+     }},
+    {Scripting::delaywait, [](Scripting& s, char*) {
+         if (--s.hold == 0) {
+             s.state = Scripting::command;
+             s.runon = 1;
+         }
+         return 0;
+     }},
+    {Scripting::enterwait, [](Scripting& s, char*) {
+         if (key[KEY_ENTER]) {
+             s.hold = 0;
+             s.state = Scripting::command;
+             s.runon = 1;
+         }
+         return 0;
+     }},
+};
+
+static constexpr int inorder()
+{
+    for (int i = 0; i < Scripting::NSTATES; i++)
+        if (steps[i].state != i)
+            return 0;
+    return sizeof steps / sizeof *steps == Scripting::NSTATES;
+}
+static_assert(inorder(), "one step handler per state, in the order of the state enum");
+
+int Scripting::runword(char* name)
+{
+    int result = 0;
+    word[0] = 0;
+    if (hold == 0)
+        grabword();
+    if (is(word, "=EOF="))
+        result = -1;
+    if (state < 0 || state >= NSTATES)
+        state = seekobject;
+    if (steps[state].step(*this, name) && result == 0)
+        result = 1;
+    if (result)
+        end();
+    return result;
+}
+
+void Scripting::end()
+{
+    if (infile.is_open())
+        infile.close();
     infile.clear();
-    runon = 0;
-    return 1;
+    map.track = 0;
+    state = seekobject;
+    word[0] = 0;
+    looptimes = loopcount = wordlen = 0;
+    runon = 1;
+    // A script that ended while skipping a block must not make the next
+    // script skip its first commands.
+    ifstate = 0;
+    // A script that ended inside a text (its body had no "}") takes its box
+    // with it, so the next text opens a fresh one.
+    if (gfx.boxh) {
+        gfx.clearover(TEXTBOXX, TEXTBOXY, TEXTBOXX + TEXTBOXW, TEXTBOXY + TEXTBOXH);
+        gfx.boxh = 0;
+    }
 }

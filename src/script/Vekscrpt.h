@@ -4,24 +4,69 @@
 #pragma once
 #include <fstream>
 
+class Mapent;
+
+// The states of the stepping machine, with what each waits for. The names
+// are the ones the state JSON shows.
+#define VEK_SCRIPT_STATES(X)                                                                              \
+    X(seekobject) /* the word "object" */                                                                 \
+    X(matchname)  /* the section name after "object" */                                                   \
+    X(command)    /* a command word of the running section */                                             \
+    X(textbody)   /* the text box to open, then the words of a text */                                    \
+    X(textend)    /* Enter, then the text box to close */                                                 \
+    X(musicarg)   /* the song of "changemusic" */                                                         \
+    X(intarg)     /* the variable of "int" */                                                             \
+    X(movearg)    /* an entity of a "move" block, or "stop" */                                            \
+    X(movewait)   /* every entity to finish its step */                                                   \
+    X(ifarg)      /* the variable of "if" */                                                              \
+    X(ifnotarg)   /* the variable of "ifnot" */                                                           \
+    X(setarg)     /* the variable of "set" */                                                             \
+    X(incarg)     /* the variable of "inc" */                                                             \
+    X(erasearg)   /* the variable of "erase" */                                                           \
+    X(speedarg)   /* the entity of "changespeed" */                                                       \
+    X(delaywait)  /* the ticks of a "delay" to run out */                                                 \
+    X(enterwait)  /* Enter, after "delay" 0 */
+
+// The text box every "text" command shows: top-left corner, width, height.
+enum { TEXTBOXX = 4, TEXTBOXY = 4, TEXTBOXW = 311, TEXTBOXH = 80 };
+
 class Scripting {
 public:
+    enum State {
+#define VEK_STATE_ENUM(s) s,
+        VEK_SCRIPT_STATES(VEK_STATE_ENUM)
+#undef VEK_STATE_ENUM
+        NSTATES
+    };
+    static const char* const statenames[NSTATES];
+
     char word[40];
     std::ifstream infile;
     int state;
-    int ifstate;
+    int ifstate;   // 0 no block, 1 in a block whose condition held, 2 skipping to "]"
     int wordlen;
-    int hold;
+    int hold;      // wait counter or text box phase; no word is read while it is set
     std::streampos loopmark;
     int looptimes;
     int loopcount;
-    int runon;
+    int runon;     // 1: the main loop may run another step in this tick
+    char filename[48]; // "MAPS/" + the open script's name, for messages
 
     Scripting();
     int getfile(const char* name);
     int grabword();
     int getnumber();
     int runword(char* name);
+
+    // The entity a command names, or NULL (with a message naming the
+    // command) when the number is no index of the map's entities.
+    Mapent* entity(int index, const char* command);
+    int findvar(const char* name); // index of the last variable so named, or -1
+    void seek(std::streampos pos);
+    std::streampos tell();
+
+private:
+    void end();
 };
 
 extern Scripting scripting;

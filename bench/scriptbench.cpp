@@ -1,0 +1,120 @@
+// Script and effect benchmarks: the interpreter running a loop of 100,000
+// steps that never wait (words read a second), and one logic tick of the
+// town with each weather effect and with a text box open over it.
+#include "gfx/Gfx.h"
+#include "map/Map.h"
+#include "script/Vekscrpt.h"
+#include "shell/Vek.h"
+#include "state/gamevars.h"
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// A script file outside the game folder, opened the way getfile opens one.
+static std::string benchscript(const char* text)
+{
+    char path[] = "/tmp/vekbench.XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return "";
+    FILE* f = fdopen(fd, "w");
+    fputs(text, f);
+    fclose(f);
+    return path;
+}
+
+static void openscript(const std::string& path)
+{
+    scripting.infile.close();
+    scripting.infile.clear();
+    scripting.infile.open(path, std::ios::binary);
+    scripting.runon = 1;
+    scripting.loopmark = 0;
+}
+
+// Each pass of the loop is three steps ("inc" with its variable and number,
+// "loopback" with its count) of five words; 33,333 passes and the rest make
+// 100,000 steps, all within what would be one tick.
+static void script_loop_100000_steps(benchmark::State& st)
+{
+    std::string path = benchscript("object a {\n int n 0\n loop inc n 1 loopback 33332\n}\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    long steps = 0, words = 0;
+    for (auto _ : st) {
+        gamevars.vars.clear();
+        openscript(path);
+        char name[40] = "a";
+        long n = 0;
+        while (scripting.runword(name) == 0)
+            n++;
+        steps += n + 1;
+        words += 7 + 5 * 33333L + 1; // "object a { int n 0 loop", the passes, "}"
+    }
+    st.counters["steps"] = benchmark::Counter((double)steps / st.iterations());
+    st.counters["words/s"] = benchmark::Counter((double)words, benchmark::Counter::kIsRate);
+    unlink(path.c_str());
+}
+BENCHMARK(script_loop_100000_steps)->Unit(benchmark::kMillisecond);
+
+// The tick of the town with the player standing, the weather running.
+static void tick_weather(benchmark::State& st, int fx)
+{
+    if (map.load("TOWN.VEK")) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    transition = 0;
+    particlefx = fx;
+    for (auto _ : st) {
+        vektick();
+        gfx.blitme();
+    }
+    particlefx = 0;
+}
+BENCHMARK_CAPTURE(tick_weather, none, 0);
+BENCHMARK_CAPTURE(tick_weather, snow, 1);
+BENCHMARK_CAPTURE(tick_weather, rain, 2);
+BENCHMARK_CAPTURE(tick_weather, thunderstorm, 3);
+BENCHMARK_CAPTURE(tick_weather, quake, 4);
+BENCHMARK_CAPTURE(tick_weather, heat_shimmer, 5);
+
+// The tick of the town while a text box stands open, written full and
+// waiting for Enter, as the script runs it.
+static void tick_textbox(benchmark::State& st)
+{
+    std::string path = benchscript("object a { text { The elder wants to see you at once. He waits by the well "
+                                   "in the plaza, and he does not like to wait. } }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    transition = 0;
+    openscript(path);
+    snprintf(section, sizeof section, "a");
+    paused = 3;
+    for (int t = 0; t < 200 && scripting.hold != 3; t++) {
+        vektick();
+        gfx.blitme();
+    }
+    if (scripting.hold != 3) {
+        st.SkipWithError("the text box did not open");
+        return;
+    }
+    for (auto _ : st) {
+        vektick();
+        gfx.blitme();
+    }
+    gfx.clearover();
+    gfx.boxh = 0;
+    scripting.infile.close();
+    scripting.state = Scripting::seekobject;
+    scripting.hold = 0;
+    paused = 0;
+    unlink(path.c_str());
+}
+BENCHMARK(tick_textbox);

@@ -1,0 +1,50 @@
+// veklint: checks the scripts of a game folder before they run, reporting
+// each problem as FILE:LINE:COL: error|warning: message. Exit status 1 when
+// there is an error, 2 when the folder cannot be linted at all.
+#include "lint.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+static const char* usage =
+    "usage: veklint [--help] [--werror] GAMEDIR\n"
+    "Checks every map's script file in GAMEDIR/MAPS for what will go wrong when it runs: sections,\n"
+    "jumps, maps and their entities, pictures, songs, items and variables that are not there,\n"
+    "words the section scan misreads, texts and move blocks without their end, and the file's end.\n"
+    "  --werror   count warnings as errors\n";
+
+int main(int argc, char** argv)
+{
+    int werror = 0;
+    const char* dir = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0) {
+            fputs(usage, stdout);
+            return 0;
+        } else if (strcmp(argv[i], "--werror") == 0) {
+            werror = 1;
+        } else if (argv[i][0] == '-' || dir) {
+            fprintf(stderr, "veklint: unexpected argument \"%s\"\n%s", argv[i], usage);
+            return 2;
+        } else {
+            dir = argv[i];
+        }
+    }
+    if (!dir) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    Lint lint;
+    lint.game(dir);
+    if (lint.maps.empty() && lint.reports.empty()) {
+        fprintf(stderr, "veklint: %s: no map files in %s/MAPS\n", dir, dir);
+        return 2;
+    }
+    for (const Lintreport& r : lint.reports)
+        printf("%s\n", r.text().c_str());
+    int errors = lint.errors(), warnings = lint.warnings();
+    if (errors || warnings)
+        fprintf(stderr, "veklint: %d error%s, %d warning%s\n", errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s");
+    return errors || (werror && warnings) ? 1 : 0;
+}
