@@ -15,14 +15,18 @@ std::string readall(const char* name)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Puts table files in place for one test and the demo's back afterwards.
+// Puts table files in place for one test, and the demo's tables and the
+// inventory as they were back afterwards.
 struct Tables {
     std::string items = readall("gamedata/items.dat"), players = readall("gamedata/players.dat");
+    Gamevars saved = gamevars;
     ~Tables()
     {
         writefile("gamedata/items.dat", items);
         writefile("gamedata/players.dat", players);
         gamevars.readtables();
+        memcpy(gamevars.inventory, saved.inventory, INVSLOTS);
+        memcpy(gamevars.invcount, saved.invcount, INVSLOTS);
     }
 };
 

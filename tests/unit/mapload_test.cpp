@@ -98,8 +98,9 @@ TEST(MapLoad, ALaterLoadFreezesTheLastPictureForTheWipe)
         gfx.mergelayers();
         EXPECT_EQ(transition, 32 - k);
         EXPECT_EQ(getpixel(gfx.pic, std::min(10 * k, 319), 120), makecol(255, 0, 255)) << "after wipe " << k;
-        if (10 * k + 1 < 320)
+        if (10 * k + 1 < 320) {
             EXPECT_NE(getpixel(gfx.pic, 10 * k + 1, 120), makecol(255, 0, 255)) << "after wipe " << k;
+        }
     }
     gfx.mergelayers();
     EXPECT_EQ(transition, 0) << "the wipe stops at zero";
