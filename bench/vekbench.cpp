@@ -43,7 +43,8 @@ BENCHMARK_CAPTURE(ticks, town, "TOWN.VEK", 0);
 BENCHMARK_CAPTURE(ticks, worldmap, "WORLD.VEK", 0);
 BENCHMARK_CAPTURE(ticks, town_translucent_scanlines, "TOWN.VEK", 2);
 
-// Prints each tick's time as a ratio to the floor after the usual table.
+// Prints each tick's time as a ratio to the floor after the usual table
+// (times in seconds, whatever unit each benchmark reports in).
 class Ratios : public benchmark::ConsoleReporter {
 public:
     double floor = 0;
@@ -54,10 +55,10 @@ public:
         for (const Run& r : report) {
             if (r.error_occurred)
                 continue;
-            double t = r.GetAdjustedRealTime();
+            double t = r.real_accumulated_time / r.iterations;
             if (r.benchmark_name() == "floor_memcpy")
                 floor = t;
-            else
+            else if (r.benchmark_name().rfind("tick", 0) == 0)
                 runs.push_back({r.benchmark_name(), t});
         }
     }
