@@ -1,6 +1,7 @@
 #!/bin/bash
-# The real program in a real window under Xvfb: holding the right arrow key
-# (sent with xdotool) walks the player, and the picture on the screen moves.
+# The real program in a real window under Xvfb: the window shows the same
+# frame as a headless run, and holding the right arrow key (sent with
+# xdotool) walks the player and moves the picture on the screen.
 source "$(dirname "$0")/lib/game.sh"
 tmp=$(mktemp -d)
 makegame "$tmp/game"
@@ -15,6 +16,7 @@ wid=$(timeout 20 xdotool search --sync --name '^Vek$' | head -1) || fail "no gam
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1
 import -window root "$tmp/before.png"
+import -window "$wid" "$tmp/window.png"
 xdotool keydown --window "$wid" Right
 sleep 0.6
 xdotool keyup --window "$wid" Right
@@ -30,4 +32,11 @@ wait "$game" || fail "the game failed: $(cat "$tmp/vek.log")"
 game=""
 x=$(jsonget "$tmp/s.json" 'j["entities"][0]["xpos"]')
 [ "$x" -ge 7 ] || fail "the player walked to column $x, wanted 7 or more"
+
+# Nothing moves on the field until the player does, so the window showed
+# the very frame that a headless run composes (colours equal up to the
+# X server's rounding of 5- and 6-bit channels).
+"$VEK" --headless --ticks 5 --screenshot "$tmp/headless.png" "$tmp/game"
+same=$(compare -fuzz 1% -metric AE "$tmp/headless.png" "$tmp/window.png" null: 2>&1 || true)
+[ "${same%% *}" = 0 ] || fail "the headless frame differs from the window's in $same pixels"
 echo "window: ok"
