@@ -5,6 +5,7 @@
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
+#include "state/savefile.h"
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -100,26 +101,15 @@ int Map::load(const char* name)
     int facing = entities.empty() ? 0 : entities[0].facing;
     entities.clear();
     draworder.clear();
-    memcpy(title, &data[0], 16);
-    takename(scriptname, &data[16]);
-    memcpy(tilename, newtiles, 16);
-    memcpy(backname, newback, 16);
-    memcpy(ground, &data[64], MAPCELLS);
-    memcpy(upper, &data[64 + MAPCELLS], MAPCELLS);
-    memcpy(collision, &data[64 + 2 * MAPCELLS], MAPCELLS);
+    getfields(data.data(), mapheadfields(*this));
+    for (char* name : {scriptname, tilename, backname})
+        name[15] = 0;
     if (strcmp(tilename, "WORLDMAP.PCX") == 0)
         worldmap = 1;
     for (int i = 0; i < n; i++) {
-        const unsigned char* r = &data[MAPHEADER + (size_t)i * ENTRECORD];
-        takename(readent.name, r);
-        readent.sprite = (int16_t)(r[16] | r[17] << 8);
-        readent.xpos = (int8_t)r[18];
-        readent.ypos = (int8_t)r[19];
-        readent.wander = r[20];
-        readent.touch = r[21];
-        readent.active = r[22];
-        readent.solid = r[23];
-        readent.facing = r[24];
+        readent = Mapent();
+        getfields(&data[MAPHEADER + (size_t)i * ENTRECORD], entityfields(readent).data(), MAPENTFIELDS);
+        readent.name[15] = 0;
         readent.speed = 2;
         entities.push_back(readent);
         draworder.push_back(i);

@@ -14,7 +14,7 @@ std::array<Savefield, 10> entityfields(Mapent& e)
              {&e.active, 1}, {&e.solid, 1}, {&e.facing, 1}, {&e.speed, 4}}};
 }
 
-static std::array<Savefield, 7> headfields(Map& m)
+std::array<Savefield, 7> mapheadfields(Map& m)
 {
     return {{{m.title, 16}, {m.scriptname, 16}, {m.tilename, 16}, {m.backname, 16}, {m.ground, MAPCELLS},
              {m.upper, MAPCELLS}, {m.collision, MAPCELLS}}};
@@ -22,7 +22,7 @@ static std::array<Savefield, 7> headfields(Map& m)
 
 void Map::plunkmap(std::vector<unsigned char>& file)
 {
-    putfields(file, headfields(*this));
+    putfields(file, mapheadfields(*this));
     int32_t n = entities.size();
     putfields(file, std::array<Savefield, 1>{{{&n, 4}}});
     for (Mapent e : entities)
@@ -31,7 +31,7 @@ void Map::plunkmap(std::vector<unsigned char>& file)
 
 void Map::readsaved(const unsigned char* part)
 {
-    const unsigned char* at = getfields(part, headfields(*this));
+    const unsigned char* at = getfields(part, mapheadfields(*this));
     int32_t n;
     at = getfields(at, std::array<Savefield, 1>{{{&n, 4}}});
     worldmap = strcmp(tilename, "WORLDMAP.PCX") == 0;

@@ -1,19 +1,14 @@
 // Gamevars: reading the item table and the starting party (fixed-size
 // little-endian records, no header), and giving and taking items.
 #include "state/gamevars.h"
+#include "state/savefile.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace {
-
-// One field of a record in a table file: where it goes in the working
-// record and how many bytes the file gives it (little-endian numbers).
-struct Field {
-    void* dest;
-    int size;
-};
 
 // Reads a table file record by record into the working record, appending a
 // copy after each. A field cut short by the end of the file takes the bytes
@@ -22,8 +17,8 @@ struct Field {
 // ended within their size. Returns the number of records, or -1 when the
 // file cannot be opened.
 template <class T>
-int readtable(const char* path, T& work, const Field* fields, int nfields, char* const* texts,
-              const int* textsizes, int ntexts, std::vector<T>& table)
+int readtable(const char* path, T& work, const std::vector<Savefield>& fields,
+              const std::vector<Savefield>& texts, std::vector<T>& table)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -32,21 +27,17 @@ int readtable(const char* path, T& work, const Field* fields, int nfields, char*
     size_t at = 0;
     int count = 0;
     while (at < data.size()) {
-        for (int f = 0; f < nfields; f++) {
-            unsigned char* dest = static_cast<unsigned char*>(fields[f].dest);
-            for (int b = 0; b < fields[f].size && at < data.size(); b++, at++)
-                if (dest)
-                    dest[b] = data[at]; // little-endian fields on a little-endian machine
+        for (const Savefield& f : fields) {
+            Savefield part = {f.at, (int)std::min((size_t)f.size, data.size() - at)};
+            at = getfields(data.data() + at, &part, 1) - data.data();
         }
-        for (int t = 0; t < ntexts; t++)
-            texts[t][textsizes[t] - 1] = 0;
+        for (const Savefield& t : texts)
+            static_cast<char*>(t.at)[t.size - 1] = 0;
         table.push_back(work);
         count++;
     }
     return count;
 }
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "table files are read in place as little-endian");
 
 } // namespace
 
@@ -67,27 +58,21 @@ void Gamevars::readtables()
 {
     items.resize(1);
     Item item = items[0];
-    const Field itemfields[] = {
+    const std::vector<Savefield> itemfields = {
         {item.name, 16}, {item.desc, 32}, {item.desc2, 32}, {&item.prop1, 1}, {&item.prop2, 1},
         {&item.nodrop, 1}, {&item.prop4, 1}, {&item.prop5, 1}, {&item.prop6, 1}, {&item.spare, 4},
         {nullptr, 6},
     };
-    char* const itemtexts[] = {item.name, item.desc, item.desc2};
-    const int itemsizes[] = {16, 32, 32};
-    if (readtable("gamedata/items.dat", item, itemfields, 11, itemtexts, itemsizes, 3, items) < 0)
+    if (readtable("gamedata/items.dat", item, itemfields, {{item.name, 16}, {item.desc, 32}, {item.desc2, 32}},
+                  items) < 0)
         fprintf(stderr, "vek: warning: gamedata/items.dat: cannot open the item table; no items\n");
 
     party.clear();
     Player member;
-    const Field memberfields[] = {
-        {member.name, 16}, {&member.str, 1}, {&member.dex, 1}, {&member.wis, 1}, {&member.hp, 2},
-        {&member.maxhp, 2}, {&member.mp, 2}, {&member.maxmp, 2}, {&member.lv, 1}, {&member.sprite, 1},
-        {&member.spare, 4}, {&member.prop1, 1}, {&member.prop2, 1}, {&member.prop3, 1}, {&member.prop4, 1},
-        {nullptr, 3},
-    };
-    char* const membertexts[] = {member.name};
-    const int membersizes[] = {16};
-    int n = readtable("gamedata/players.dat", member, memberfields, 16, membertexts, membersizes, 1, party);
+    auto all = memberfields(member);
+    std::vector<Savefield> memberfile(all.begin(), all.begin() + TABLEMEMBERFIELDS);
+    memberfile.push_back({nullptr, 3});
+    int n = readtable("gamedata/players.dat", member, memberfile, {{member.name, 16}}, party);
     if (n <= 0) {
         fprintf(stderr, "vek: warning: gamedata/players.dat: %s; the party is one default member\n",
                 n < 0 ? "cannot open the starting party" : "the starting party is empty");

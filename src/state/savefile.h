@@ -45,8 +45,10 @@ int readwhole(const char* path, std::vector<unsigned char>& data);
 // 0, or 1 with a message on standard error and the old file untouched.
 int writewhole(const char* path, const std::vector<unsigned char>& data);
 
-// A record field: where it lives in memory and its size in the file. The
-// file is little-endian, as the machine is, so fields are copied as they are.
+// A record field: where it lives in memory and its size in the file. Every
+// binary file of the game (map files, the item and party tables, saves) is
+// little-endian, as the machine is, so fields are copied as they are; a
+// field with no place in memory (at == nullptr) is bytes the game skips.
 struct Savefield {
     void* at;
     int size;
@@ -66,6 +68,12 @@ const unsigned char* getfields(const unsigned char* in, const std::array<Savefie
 }
 
 // The fields of a member record and of a saved entity record, in file order.
+// A party table's member record is the first 15 (no proplist) and a map
+// file's entity record the first 9 (no speed).
 class Player;
 std::array<Savefield, 16> memberfields(Player& p);
 std::array<Savefield, 10> entityfields(Mapent& e);
+enum { TABLEMEMBERFIELDS = 15, MAPENTFIELDS = 9 };
+
+// The head of a map file and of a save's map part: names and the three grids.
+std::array<Savefield, 7> mapheadfields(Map& m);

@@ -21,14 +21,18 @@ void putfields(std::vector<unsigned char>& out, const Savefield* fields, int n)
 {
     for (int i = 0; i < n; i++) {
         const unsigned char* p = static_cast<const unsigned char*>(fields[i].at);
-        out.insert(out.end(), p, p + fields[i].size);
+        if (p)
+            out.insert(out.end(), p, p + fields[i].size);
+        else
+            out.insert(out.end(), fields[i].size, 0);
     }
 }
 
 const unsigned char* getfields(const unsigned char* in, const Savefield* fields, int n)
 {
     for (int i = 0; i < n; i++) {
-        memcpy(fields[i].at, in, fields[i].size);
+        if (fields[i].at)
+            memcpy(fields[i].at, in, fields[i].size);
         in += fields[i].size;
     }
     return in;
