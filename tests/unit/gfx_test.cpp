@@ -8,6 +8,15 @@
 
 namespace {
 
+// An empty map with the player alone, on the test sheets.
+void playeralone()
+{
+    Mapfile m;
+    m.add("player", 5, 5);
+    m.write("G.VEK");
+    freshmap("G.VEK");
+}
+
 int cellcolour(int col, int row) { return makecol(col * 20, row * 8, 200); }
 
 // Swaps in a sprite sheet whose every 16x32 cell is one colour.
@@ -65,10 +74,7 @@ TEST(Gfx, SpriteZeroDrawsNothing)
 
 TEST(Gfx, ATileLeftOfTheViewShowsOnlyItsRightEdge)
 {
-    Mapfile m;
-    m.add("player", 5, 5);
-    m.write("G.VEK");
-    freshmap("G.VEK");
+    playeralone();
     clear_to_color(gfx.buffer, makecol(1, 2, 3));
     gfx.puttile(-1, 0, 9, -4, 0);
     for (int x = 0; x < 6; x++)
@@ -77,10 +83,7 @@ TEST(Gfx, ATileLeftOfTheViewShowsOnlyItsRightEdge)
 
 TEST(Gfx, LayersMergeInOrderAndThePointerOnlyInTheMenu)
 {
-    Mapfile m;
-    m.add("player", 5, 5);
-    m.write("G.VEK");
-    freshmap("G.VEK");
+    playeralone();
     for (int mode : {0, 3, 4}) {
         paused = mode;
         blit(gfx.background, gfx.buffer, 0, 0, 0, 0, 320, 240);
@@ -105,10 +108,7 @@ TEST(Gfx, LayersMergeInOrderAndThePointerOnlyInTheMenu)
 
 TEST(Gfx, ScanlinesDarkenEveryEvenRowOfTheFrame)
 {
-    Mapfile m;
-    m.add("player", 5, 5);
-    m.write("G.VEK");
-    freshmap("G.VEK");
+    playeralone();
     const struct {
         int mode, dark; // dark: 0 untouched, 1 black, 2 translucent
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}};
@@ -132,10 +132,7 @@ TEST(Gfx, ScanlinesDarkenEveryEvenRowOfTheFrame)
 
 TEST(Gfx, ShowingAFrameResetsTheGamePictureToTheBackground)
 {
-    Mapfile m;
-    m.add("player", 5, 5);
-    m.write("G.VEK");
-    freshmap("G.VEK");
+    playeralone();
     clear_to_color(gfx.buffer, makecol(9, 9, 9));
     gfx.blitme();
     EXPECT_EQ(getpixel(gfx.buffer, 160, 120), backcolour());

@@ -1,11 +1,13 @@
 // Small helpers the authoring tools share: a printf-style message into a
-// string, and writing a whole output file so that a crash or a full disk
+// string, the words of a source line, and writing a whole output file so that a crash or a full disk
 // leaves the old file or the new one, never half of one. Header only: this
 // folder has no .cpp, so the build makes no program of it.
 #pragma once
 #include <cstdarg>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -17,6 +19,16 @@ inline std::string format(const char* fmt, ...)
     vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     return text;
+}
+
+// The blank-separated words of a line of a text source.
+inline std::vector<std::string> splitwords(const std::string& line)
+{
+    std::istringstream split(line);
+    std::vector<std::string> words;
+    for (std::string w; split >> w;)
+        words.push_back(w);
+    return words;
 }
 
 // Writes len bytes to path through a temporary file in the same folder that

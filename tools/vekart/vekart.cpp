@@ -3,6 +3,7 @@
 // and font the game loads, and the PNGs and tilesets Tiled uses.
 #include "Artfont.h"
 #include "Artsource.h"
+#include "common/toolkit.h"
 #include "gfx/Pngfile.h"
 #include <allegro.h>
 #include <cerrno>
@@ -18,20 +19,12 @@ static const char* usage =
     "       vekart font SOURCE.txt OUT.dat                   the font datafile (object \"myfont\")\n"
     "The source format is described in docs/vekart.md.\n";
 
-// Writes bytes through OUT.tmp and a rename, so a failed run leaves no half file.
+// Writes a whole output file, so that a failed run leaves no half file.
 static int writefile(const char* path, const void* data, size_t n)
 {
-    std::string tmp = std::string(path) + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) {
-        fprintf(stderr, "vekart: %s: cannot create the file\n", path);
-        return 1;
-    }
-    int bad = fwrite(data, 1, n, f) != n;
-    bad |= fclose(f) != 0;
-    if (bad || rename(tmp.c_str(), path) != 0) {
-        remove(tmp.c_str());
-        fprintf(stderr, "vekart: %s: cannot write the file\n", path);
+    std::string why;
+    if (writeatomic(path, data, n, why)) {
+        fprintf(stderr, "vekart: %s\n", why.c_str());
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // waveforms, patterns from the tracks side by side. Every name, count and
 // number is checked; a fault stops with "file:line: cause".
 #include "vekmusic/score.h"
+#include "common/toolkit.h"
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -112,10 +113,7 @@ int Score::parse(const char* path, const std::string& text)
                 line.erase(at);
                 break;
             }
-        std::istringstream split(line);
-        std::vector<std::string> words;
-        for (std::string w; split >> w;)
-            words.push_back(w);
+        std::vector<std::string> words = splitwords(line);
         if (words.empty())
             continue;
         if (isspace((unsigned char)line[0])) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -62,10 +61,7 @@ static int readeffects(const char* path, std::vector<Effect>& effects)
     std::string line;
     for (int lineno = 1; std::getline(in, line); lineno++) {
         line = line.substr(0, line.find('#'));
-        std::istringstream split(line);
-        std::vector<std::string> words;
-        for (std::string w; split >> w;)
-            words.push_back(w);
+        std::vector<std::string> words = splitwords(line);
         if (words.empty())
             continue;
         char why[200] = "";
