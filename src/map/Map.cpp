@@ -3,6 +3,7 @@
 // the per-tick update of every entity with the re-sorting of the drawing order.
 #include "map/Map.h"
 #include "gfx/Gfx.h"
+#include "shell/Names.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
@@ -16,28 +17,6 @@ Map::Map() : track(0), animcount(0) {}
 static int ongrid(int x, int y)
 {
     return x >= 0 && x < MAPW && y >= 0 && y < MAPH;
-}
-
-const char* namefault(const char* name, int maxlen)
-{
-    size_t n = strlen(name);
-    if (n == 0)
-        return "empty name";
-    if ((int)n > maxlen)
-        return "name too long";
-    if (strpbrk(name, "/\\:"))
-        return "name holds a path separator or drive";
-    if (name[0] == '.')
-        return "name starts with a dot";
-    return nullptr;
-}
-
-int barename(const char* what, const char* name, int maxlen)
-{
-    const char* why = namefault(name, maxlen);
-    if (why)
-        fprintf(stderr, "vek: %s \"%s\" refused: %s\n", what, name, why);
-    return why == nullptr;
 }
 
 // Copies a 16-byte name field, ending it within its size.
@@ -54,7 +33,7 @@ static int32_t le32(const unsigned char* p)
 
 int Map::load(const char* name)
 {
-    if (!barename("map", name, 31))
+    if (!goodname("map", name, 31))
         return 1;
     char path[48];
     snprintf(path, sizeof path, "MAPS/%s", name);

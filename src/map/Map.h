@@ -43,9 +43,3 @@ public:
 };
 
 extern Map map;
-
-// Names that content hands to the engine must be bare file names inside the
-// game folder: no separators, drive letters, leading dot or "..", and short
-// enough for their field. Prints why a name is refused.
-int barename(const char* what, const char* name, int maxlen);
-const char* namefault(const char* name, int maxlen); // why barename refuses a name, or nullptr

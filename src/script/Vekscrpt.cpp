@@ -4,6 +4,7 @@
 #include "script/Vekscrpt.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
+#include "shell/Names.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -33,7 +34,7 @@ int Scripting::getfile(const char* name)
     snprintf(filename, sizeof filename, "MAPS/%s", name);
     // A script that cannot be read ends at once, as if its file held only
     // "=EOF=": grabword gives that word while no file is open.
-    if (barename("script file", name, 31)) {
+    if (goodname("script file", name, 31)) {
         infile.open(filename, std::ios::binary);
         if (!infile.is_open())
             fprintf(stderr, "vek: %s: cannot open the script file\n", filename);
@@ -270,7 +271,7 @@ static const struct Command {
      }},
     {"loadpic", [](Scripting& s, char*) {
          s.grabword();
-         if (!barename("picture", s.word, 31))
+         if (!goodname("picture", s.word, 31))
              return 0;
          char path[48];
          snprintf(path, sizeof path, "GFX/%s", s.word);
@@ -397,7 +398,7 @@ static constexpr struct Statestep {
      }},
     {Scripting::musicarg, [](Scripting& s, char*) {
          s.state = Scripting::command;
-         if (barename("song", s.word, 29)) {
+         if (goodname("song", s.word, 29)) {
              soundsys.stopSong();
              soundsys.startSong(s.word, 0);
          }

@@ -2,6 +2,7 @@
 // Allegro glue; every operation returns 1 at once while sound is off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
+#include "shell/Names.h"
 #include "shell/Vek.h"
 #include <cstdio>
 #include <cstdlib>
@@ -54,20 +55,6 @@ int Soundsys::init()
     return disabled ? 1 : 0;
 }
 
-int safename(const char* name, int bare)
-{
-    if (!name || !*name || name[0] == '/')
-        return 0;
-    for (const char* p = name; *p; p++) {
-        if (*p == '\\' || *p == ':' || (unsigned char)*p < ' ' || (bare && *p == '/'))
-            return 0;
-        // every part of the path: not empty, not "." or "..", not hidden
-        if ((p == name || p[-1] == '/') && (*p == '.' || *p == '/'))
-            return 0;
-    }
-    return name[strlen(name) - 1] != '/';
-}
-
 void Soundsys::reap()
 {
     int kept = 0;
@@ -89,11 +76,8 @@ int Soundsys::playSound(const char* file, int loop)
 {
     if (disabled)
         return 1;
-    if (!safename(file, 0)) {
-        fprintf(stderr, "vek: %s: refused: an effect is a file inside the game folder (no \"..\", no hidden part)\n",
-                file ? file : "");
+    if (!file || !goodname("sound effect", file, 255))
         return 0;
-    }
     SAMPLE* s = load_wav(file);
     if (!s) {
         fprintf(stderr, "vek: %s: cannot load the sound effect (missing, or not a PCM WAV file)\n", file);
@@ -143,11 +127,8 @@ int Soundsys::startSong(const char* name, long pos)
     memmove(songname, name, keep);
     songname[keep] = 0;
     if (len == sizeof songname)
-        fprintf(stderr, "vek: MUSIC/%s...: refused: a song's name must be shorter than 30 characters\n", songname);
-    else if (!safename(songname, 1))
-        fprintf(stderr, "vek: MUSIC/%s: refused: a song is a file name inside MUSIC/ (no folder, no leading dot)\n",
-                songname);
-    else {
+        fprintf(stderr, "vek: song \"%s...\" refused: name too long\n", shown(songname).text);
+    else if (goodname("song", songname, sizeof songname - 1)) {
         char path[40];
         snprintf(path, sizeof path, "MUSIC/%s", songname);
         module = dumb_load_xm(path);

@@ -31,8 +31,3 @@ public:
 };
 
 extern Soundsys soundsys;
-
-// 1 if a name that came from a script or a save may be opened inside the game
-// folder: a relative path, "sfx/popup.wav" or "TOWN.XM", with no ".." step, no
-// drive or backslash, no hidden part; `bare` also refuses any folder.
-int safename(const char* name, int bare);

@@ -3,6 +3,7 @@
 // and the crash-safe write of a save. Both run inside one tick of the menu.
 #include "state/savefile.h"
 #include "map/Map.h"
+#include "shell/Names.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"

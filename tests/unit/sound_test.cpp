@@ -156,24 +156,6 @@ TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
     dumb_resampling_quality = 1;
 }
 
-// ---- names from scripts and saves
-
-TEST(Soundsys, SafeNames)
-{
-    const struct {
-        const char* name;
-        int bare, expected;
-    } cases[] = {
-        {"TOWN.XM", 1, 1},      {"sfx/popup.wav", 0, 1}, {"sfx/popup.wav", 1, 0}, {"../TOWN.XM", 1, 0},
-        {"../TOWN.XM", 0, 0},   {"sfx/../x.wav", 0, 0},  {"/etc/passwd", 0, 0},   {".hidden", 1, 0},
-        {"sfx/.hidden", 0, 0},  {"a\\b.XM", 1, 0},       {"C:TOWN.XM", 1, 0},     {"", 1, 0},
-        {"sfx//x.wav", 0, 0},   {"sfx/", 0, 0},          {"a..b.XM", 1, 1},       {"tab\there", 1, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(safename(c.name, c.bare), c.expected)
-            << "\"" << c.name << "\" (bare " << c.bare << "): got " << !c.expected << ", expected " << c.expected;
-}
-
 // ---- songs
 
 class Sound : public ::testing::Test {

@@ -4,6 +4,7 @@
 // section scan and stepping machine will make of every word.
 #include "lint.h"
 #include "map/Map.h"
+#include "shell/Names.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
 #include <cstdlib>

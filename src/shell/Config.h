@@ -1,0 +1,14 @@
+// Config: the settings files (gfx.ini, gamedata/game.ini, soundsys.ini,
+// controls.ini), read at start-up through the game library's config calls
+// after the file has been checked whole.
+#pragma once
+
+// Makes path the file that the library's config calls read. A missing file
+// is no error (every key takes its default); 1 with one line naming the file
+// when it is there but cannot be used.
+int useconfig(const char* path);
+
+// A key of the current file read as get_config_int reads it (a leading
+// number, the rest ignored; a missing or empty key gives def), clamped to
+// lo..hi with one line on standard error naming the file, key and value.
+int configint(const char* section, const char* key, int def, int lo, int hi);
