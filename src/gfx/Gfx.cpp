@@ -34,22 +34,37 @@ int Gfx::init()
     pic = create_bitmap(320, 240);
     overlay = create_bitmap(320, 240);
     tiles = create_bitmap(128, 512);
-    sprites = create_bitmap(192, 4096);
     clear_bitmap(background);
     clear_bitmap(buffer);
     clear_bitmap(bigbuffer);
     clear_to_color(pic, makecol(255, 0, 255));
     clear_to_color(overlay, makecol(255, 0, 255));
     clear_bitmap(tiles);
-    clear_bitmap(sprites);
     set_trans_blender(0, 0, 0, 64);
-    fontdat = load_datafile_object("gfx/myfont.dat", "myfont");
+    const char* why = fontfault("gfx/myfont.dat", "myfont");
+    fontdat = why ? nullptr : load_datafile_object("gfx/myfont.dat", "myfont");
     if (!fontdat || fontdat->type != DAT_FONT) {
-        fprintf(stderr, "vek: gfx/myfont.dat: cannot load the font object \"myfont\"\n");
+        fprintf(stderr, "vek: gfx/myfont.dat: %s\n", why ? why : "cannot load the font object \"myfont\"");
         return 1;
     }
     myfont = (FONT*)fontdat->dat;
-    return 0;
+    // The sprite sheet is the same for every map: it is read once, here.
+    sprites = loadpicture("gfx/sprites.pcx", 0);
+    return sprites ? 0 : 1;
+}
+
+// A background fills the game picture from its top left: a larger one is
+// cut to 320x240, a smaller one has black beside and below it.
+static BITMAP* loadbackground(const char* path)
+{
+    BITMAP* p = loadpicture(path, 0);
+    if (!p || (p->w == 320 && p->h == 240))
+        return p;
+    BITMAP* b = create_bitmap(320, 240);
+    clear_bitmap(b);
+    blit(p, b, 0, 0, 0, 0, 320, 240);
+    destroy_bitmap(p);
+    return b;
 }
 
 int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
@@ -58,30 +73,19 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     snprintf(tilepath, sizeof tilepath, "GFX/%s", tilesheet);
     snprintf(backpath, sizeof backpath, "GFX/%s", backdrop);
     soundsys.keepGroovin();
-    BITMAP* t = loadpicture(tilepath, 128, 512);
+    BITMAP* t = loadpicture(tilepath, 0);
     soundsys.keepGroovin();
-    BITMAP* b = t ? loadpicture(backpath, 320, 240) : nullptr;
-    if (b && (b->w != 320 || b->h != 240)) {
-        fprintf(stderr, "vek: %s: a background must be 320x240, not %dx%d\n", backpath, b->w, b->h);
-        destroy_bitmap(b);
-        b = nullptr;
-    }
-    soundsys.keepGroovin();
-    BITMAP* s = b ? loadpicture("gfx/sprites.pcx", 192, 4096) : nullptr;
-    if (!s) {
-        // Nothing is replaced unless all three pictures loaded.
+    BITMAP* b = t ? loadbackground(backpath) : nullptr;
+    if (!b) {
+        // Nothing is replaced unless both pictures loaded.
         if (t)
             destroy_bitmap(t);
-        if (b)
-            destroy_bitmap(b);
         return 1;
     }
     destroy_bitmap(tiles);
     destroy_bitmap(background);
-    destroy_bitmap(sprites);
     tiles = t;
     background = b;
-    sprites = s;
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
     return 0;
 }

@@ -28,7 +28,7 @@ public:
     BITMAP* tiles;
 
     Gfx();
-    int init();   // 0, or 1 with a message when the font cannot be loaded
+    int init();   // 0, or 1 with a message when the font or the sprite sheet cannot be loaded
     int loadtiles(const char* tilesheet, const char* backdrop); // 0, or 1 with nothing replaced
     void puttile(int x, int y, int tile, int xoff, int yoff);
     void putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase);
@@ -52,7 +52,12 @@ public:
 
 extern Gfx gfx;
 
-// Loads a .pcx or .bmp picture after checking its header, refusing other
-// kinds, damaged headers and pictures larger than maxw x maxh. Returns NULL
-// with a one-line message naming the file.
-BITMAP* loadpicture(const char* path, int maxw, int maxh);
+// Loads a picture, BMP (Windows or OS/2), LBM, PCX or TGA as its content
+// says (only PCX when pcxonly), after checking the whole file; at most
+// 16M pixels of any size. Returns NULL with a one-line message naming the file.
+BITMAP* loadpicture(const char* path, int pcxonly);
+// Why loadpicture refuses the file, or NULL: the same check, without loading.
+const char* picturefault(const char* path, int pcxonly);
+// Why the datafile at path cannot give the font object named object (the
+// name matched without regard to case), or NULL when the library may read it.
+const char* fontfault(const char* path, const char* object);

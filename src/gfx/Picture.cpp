@@ -1,77 +1,205 @@
 // Picture loading for tile sheets, backgrounds, the sprite sheet and script
-// pictures: only PCX and BMP files, their headers checked before Allegro
-// reads them, since its readers trust whatever sizes a file claims.
+// pictures, at map loads and script steps, never per tick: the format is
+// found from the file's content, and the file is checked whole and handed
+// to the library's reader in a plain form, from memory. PCX lives here too.
 #include "gfx/Gfx.h"
+#include "gfx/Picformat.h"
+#include "shell/Names.h"
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
-static int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-static int le32(const unsigned char* p) { return (int)((unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24); }
-
-// Returns why the header is unusable, or NULL; sets the picture's size.
-static const char* checkpcx(const unsigned char* h, long size, int* w, int* ht)
+const char* picturesize(int w, int h)
 {
-    if (size < 128 + 1 || h[0] != 10 || h[2] != 1)
+    static char why[112];
+    if (w >= 1 && h >= 1 && (long long)w * h <= PICTUREPIXELS)
+        return nullptr;
+    snprintf(why, sizeof why, w < 1 || h < 1 ? "picture is %dx%d: it has no pixels"
+                                             : "picture is %dx%d, more than the %d pixels a picture may hold",
+             w, h, PICTUREPIXELS);
+    return why;
+}
+
+void put16(std::vector<unsigned char>& v, int x)
+{
+    v.push_back(x & 255);
+    v.push_back(x >> 8 & 255);
+}
+
+void put32(std::vector<unsigned char>& v, long x)
+{
+    put16(v, x & 0xffff);
+    put16(v, x >> 16 & 0xffff);
+}
+
+// A run of c bytes ch as the library's PCX reader reads it back.
+static void pcxrun(std::vector<unsigned char>& v, int ch, int c)
+{
+    for (; c > 0; c -= 63) {
+        int k = c < 63 ? c : 63;
+        if (k > 1 || ch >= 0xc0)
+            v.push_back(0xc0 | k);
+        v.push_back(ch);
+    }
+}
+
+// Rows are decoded as the library decodes them (a run passing the end of
+// a row ends there; an unencoded file is taken byte for byte) and written
+// again as runs, followed by the 256-colour palette where the library
+// looks for it: the first byte 12 after the pixels.
+const char* checkpcx(Picfile& f)
+{
+    const unsigned char* h = f.p;
+    if (f.n < 128 || h[0] != 10)
         return "not a PCX picture";
-    *w = le16(h + 8) - le16(h + 4) + 1;
-    *ht = le16(h + 10) - le16(h + 6) + 1;
     if (h[3] != 8 || (h[65] != 1 && h[65] != 3))
         return "PCX picture is neither 8-bit paletted nor 24-bit";
-    if (*w > 0 && le16(h + 66) < *w)
-        return *w > 4096 ? "PCX picture is wider than any picture the game uses" : "PCX picture's line length is shorter than its width";
-    if (h[65] == 1 && size < 128 + 769)
-        return "PCX picture has no room for its palette";
+    if (h[2] > 1)
+        return "PCX picture has an unknown encoding";
+    int w = f.le16(8) - f.le16(4) + 1, ht = f.le16(10) - f.le16(6) + 1;
+    if (const char* why = picturesize(w, ht))
+        return why;
+    int line = f.le16(66), planes = h[65];
+    if (line < w)
+        return "PCX picture's line length is shorter than its width";
+    if (picturesize(line, ht))
+        return "PCX picture's line length is longer than any picture may be";
+    f.plain.assign(h, h + 128);
+    f.plain[2] = 1;
+    size_t at = 128;
+    for (int y = 0; y < ht; y++)
+        for (int x = 0; x < line * planes;) {
+            int c = 1, ch = f.has(at, 1) ? h[at++] : -1;
+            if (ch >= 0 && h[2] && (ch & 0xc0) == 0xc0) {
+                c = ch & 0x3f;
+                ch = f.has(at, 1) ? h[at++] : -1;
+            }
+            if (ch < 0)
+                return "PCX picture is cut short";
+            if (c > line * planes - x)
+                c = line * planes - x;
+            pcxrun(f.plain, ch, c);
+            x += c;
+        }
+    if (planes == 1) {
+        const void* mark = memchr(h + at, 12, f.n - at);
+        size_t pal = mark ? (const unsigned char*)mark - h + 1 : f.n;
+        if (!f.has(pal, 768))
+            return "PCX picture has no 256-colour palette after its pixels";
+        f.plain.push_back(12);
+        f.plain.insert(f.plain.end(), h + pal, h + pal + 768);
+    }
+    f.w = w;
+    f.h = ht;
+    f.reader = load_pcx_pf;
     return nullptr;
 }
 
-static const char* checkbmp(const unsigned char* h, long size, int* w, int* ht)
+// The library's readers read the plain form from memory through these.
+struct Memread {
+    const unsigned char* p;
+    long n, at;
+};
+static int memclose(void*) { return 0; }
+static int memgetc(void* u)
 {
-    if (size < 54 || h[0] != 'B' || h[1] != 'M')
-        return "not a BMP picture";
-    *w = le32(h + 18);
-    *ht = le32(h + 22);
-    if (*ht < 0 && *ht != -2147483647 - 1)
-        *ht = -*ht;
-    int bits = le16(h + 28);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return "BMP picture has an unknown number of bits per pixel";
-    return nullptr;
+    Memread* m = (Memread*)u;
+    return m->at < m->n ? m->p[m->at++] : EOF;
+}
+static int memungetc(int c, void* u)
+{
+    Memread* m = (Memread*)u;
+    if (m->at == 0)
+        return EOF;
+    m->at--;
+    return c;
+}
+static long memfread(void* to, long n, void* u)
+{
+    Memread* m = (Memread*)u;
+    long k = n < m->n - m->at ? n : m->n - m->at;
+    memcpy(to, m->p + m->at, k);
+    m->at += k;
+    return k;
+}
+static int memputc(int, void*) { return EOF; }
+static long memfwrite(const void*, long, void*) { return 0; }
+static int memfseek(void* u, int offset)
+{
+    Memread* m = (Memread*)u;
+    if (offset < 0 || offset > m->n - m->at)
+        return -1;
+    m->at += offset;
+    return 0;
+}
+static int memfeof(void* u) { return ((Memread*)u)->at >= ((Memread*)u)->n; }
+static int memferror(void*) { return 0; }
+static const PACKFILE_VTABLE memvtable = {memclose, memgetc, memungetc, memfread, memputc,
+                                          memfwrite, memfseek, memfeof, memferror};
+
+// Reads and checks the whole file. The format is found by content: by the
+// mark each format begins with, and TGA, which has none, last.
+static const char* readpicture(const char* path, int pcxonly, std::vector<unsigned char>& data, Picfile& f)
+{
+    FILE* in = fopen(path, "rb");
+    if (!in)
+        return "cannot open picture";
+    long size = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
+    if (size > 8L * PICTUREPIXELS) {
+        fclose(in);
+        return "picture file is larger than any picture may be";
+    }
+    if (size >= 0)
+        data.resize(size);
+    int got = size >= 0 && fseek(in, 0, SEEK_SET) == 0 && fread(data.data(), 1, size, in) == (size_t)size;
+    fclose(in);
+    if (!got)
+        return "cannot read picture";
+    f.p = data.data();
+    f.n = data.size();
+    if (pcxonly)
+        return checkpcx(f);
+    static const struct {
+        const char* mark;
+        const char* (*check)(Picfile&);
+    } kinds[] = {{"BM", checkbmp}, {"FORM", checklbm}, {"\x0a", checkpcx}};
+    const char* first = nullptr;
+    for (const auto& k : kinds)
+        if (f.n >= strlen(k.mark) && memcmp(f.p, k.mark, strlen(k.mark)) == 0) {
+            const char* why = k.check(f);
+            if (!why)
+                return nullptr;
+            first = first ? first : why;
+        }
+    const char* why = checktga(f);
+    return why && first ? first : why;
 }
 
-BITMAP* loadpicture(const char* path, int maxw, int maxh)
+const char* picturefault(const char* path, int pcxonly)
 {
-    const char* dot = strrchr(path, '.');
-    int pcx = dot && strcasecmp(dot, ".pcx") == 0;
-    if (!pcx && !(dot && strcasecmp(dot, ".bmp") == 0)) {
-        fprintf(stderr, "vek: %s: pictures must be .pcx or .bmp files\n", path);
+    std::vector<unsigned char> data;
+    Picfile f;
+    return readpicture(path, pcxonly, data, f);
+}
+
+BITMAP* loadpicture(const char* path, int pcxonly)
+{
+    std::vector<unsigned char> data;
+    Picfile f;
+    const char* why = readpicture(path, pcxonly, data, f);
+    BITMAP* bmp = nullptr;
+    if (!why) {
+        Memread m = {f.plain.data(), (long)f.plain.size(), 0};
+        PACKFILE* pf = pack_fopen_vtable(&memvtable, &m);
+        bmp = pf ? f.reader(pf, nullptr) : nullptr;
+        if (pf)
+            pack_fclose(pf);
+        why = !bmp ? "picture cannot be read" : bmp->w != f.w || bmp->h != f.h ? "picture size differs from its header" : nullptr;
+        if (why && bmp)
+            destroy_bitmap(bmp);
+    }
+    if (why) {
+        fprintf(stderr, "vek: %s: %s\n", shown(path).text, why);
         return nullptr;
     }
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "vek: %s: cannot open picture\n", path);
-        return nullptr;
-    }
-    unsigned char h[128] = {0};
-    size_t got = fread(h, 1, sizeof h, f);
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fclose(f);
-    int w = 0, ht = 0;
-    const char* why = got < 54 ? "picture file too short" : pcx ? checkpcx(h, size, &w, &ht) : checkbmp(h, size, &w, &ht);
-    if (!why && (w < 1 || ht < 1 || w > maxw || ht > maxh)) {
-        fprintf(stderr, "vek: %s: picture is %dx%d, at most %dx%d fits\n", path, w, ht, maxw, maxh);
-        return nullptr;
-    }
-    BITMAP* bmp = why ? nullptr : load_bitmap(path, nullptr);
-    if (!why && !bmp)
-        why = "picture cannot be read";
-    if (bmp && (bmp->w != w || bmp->h != ht)) {
-        destroy_bitmap(bmp);
-        bmp = nullptr;
-        why = "picture size differs from its header";
-    }
-    if (why)
-        fprintf(stderr, "vek: %s: %s\n", path, why);
     return bmp;
 }

@@ -65,15 +65,24 @@ int Map::load(const char* name)
     takename(newtiles, &data[32]);
     takename(newback, &data[48]);
 
+    // A later map freezes the last frame for the wipe, but only once its
+    // pictures have loaded: a map that cannot be shown changes nothing.
+    BITMAP* last = startofgame ? nullptr : create_bitmap(320, 240);
     if (startofgame) {
         gfx.dotext(150, 80, "Loading...");
         gfx.mergelayers();
         gfx.blitme();
     } else {
-        blit(gfx.buffer, gfx.pic, 0, 0, 0, 0, 320, 240);
+        blit(gfx.buffer, last, 0, 0, 0, 0, 320, 240);
+    }
+    int failed = gfx.loadtiles(newtiles, newback);
+    if (last && !failed) {
+        blit(last, gfx.pic, 0, 0, 0, 0, 320, 240);
         transition = 32;
     }
-    if (gfx.loadtiles(newtiles, newback))
+    if (last)
+        destroy_bitmap(last);
+    if (failed)
         return 1;
 
     worldmap = 0;

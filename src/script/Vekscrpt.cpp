@@ -275,12 +275,13 @@ static const struct Command {
              return 0;
          char path[48];
          snprintf(path, sizeof path, "GFX/%s", s.word);
-         // The picture layer stays one 320x240 surface: the picture is
-         // copied into it, and one that cannot be loaded leaves it as it was.
-         BITMAP* p = loadpicture(path, 320, 240);
+         // The picture layer stays one 320x240 surface: the picture's top
+         // left is copied into it, and one that cannot be loaded leaves it
+         // as it was. Whatever its name, the file is read as a PCX.
+         BITMAP* p = loadpicture(path, 1);
          if (p) {
              clear_to_color(gfx.pic, makecol(255, 0, 255));
-             blit(p, gfx.pic, 0, 0, 0, 0, p->w, p->h);
+             blit(p, gfx.pic, 0, 0, 0, 0, 320, 240);
              destroy_bitmap(p);
          }
          return 0;

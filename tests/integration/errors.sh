@@ -32,11 +32,11 @@ run_case absurd-count "counts 2147483647 entities" \
     "printf '\377\377\377\177' | dd of=MAPS/WALK.VEK bs=1 seek=49216 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/absurd-count"
 run_case missing-tiles "GFX/TOWN.PCX: cannot open picture" "rm GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/missing-tiles"
 run_case missing-background "GFX/TOWNBG.PCX: cannot open picture" "rm GFX/TOWNBG.PCX" "$VEK" "${H[@]}" "$tmp/missing-background"
-run_case damaged-tiles "GFX/TOWN.PCX: not a PCX picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
-run_case huge-tiles "GFX/TOWN.PCX: PCX picture is wider" \
+run_case damaged-tiles "GFX/TOWN.PCX: not a BMP, LBM, PCX or TGA picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
+run_case huge-tiles "GFX/TOWN.PCX: picture is 65536x512, more than the 16777216 pixels" \
     "printf '\xff\xff' | dd of=GFX/TOWN.PCX bs=1 seek=8 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/huge-tiles"
 run_case missing-sprites "gfx/sprites.pcx: cannot open picture" "rm gfx/sprites.pcx" "$VEK" "${H[@]}" "$tmp/missing-sprites"
-run_case missing-font "gfx/myfont.dat: cannot load the font" "rm gfx/myfont.dat" "$VEK" "${H[@]}" "$tmp/missing-font"
+run_case missing-font "gfx/myfont.dat: cannot open the font file" "rm gfx/myfont.dat" "$VEK" "${H[@]}" "$tmp/missing-font"
 run_case no-game-folder "cannot enter the game folder" ":" "$VEK" "${H[@]}" "$tmp/nowhere"
 run_case unknown-option "unknown option --fly" ":" "$VEK" --fly
 run_case bad-ticks "--ticks needs a whole number" ":" "$VEK" --headless --ticks 0 "$tmp/clean"

@@ -167,7 +167,7 @@ TEST(MapLoad, AMissingPictureRefusesTheMap)
     keep.write("KEEP.VEK");
     freshmap("KEEP.VEK");
     const char* sheets[][2] = {{"NOSUCH.PCX", "TESTBG.PCX"}, {"TESTTILES.PCX", "NOSUCH.PCX"},
-                               {"TESTTILES.TGA", "TESTBG.PCX"}, {"TESTTILES.PCX", "TESTTILES.PCX"}};
+                               {"TESTTILES.TGA", "TESTBG.PCX"}};
     for (auto s : sheets) {
         Mapfile m = plain();
         m.entities[1].xpos = 50;

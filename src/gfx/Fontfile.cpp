@@ -1,0 +1,133 @@
+// The font datafile's check, run once at start-up before the library reads
+// the file: every object, property and glyph of the unpacked datafile is
+// walked with each count and length bounded by the file, so the library's
+// reader only ever sees a whole file with a monochrome font in it.
+#include "gfx/Gfx.h"
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+struct Datafile {
+    std::vector<unsigned char> b;
+    size_t at;
+
+    int has(size_t len) const { return len <= b.size() - at; }
+    unsigned long be32()
+    {
+        unsigned long v = (unsigned long)b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+        at += 4;
+        return v;
+    }
+    int be16()
+    {
+        int v = b[at] << 8 | b[at + 1];
+        at += 2;
+        return v;
+    }
+};
+
+unsigned long tag(const char* t) { return (unsigned long)t[0] << 24 | t[1] << 16 | t[2] << 8 | t[3]; }
+
+// The font object's data, which fills exactly len bytes: the new format
+// (a zero height, then ranges), each range monochrome, every glyph's
+// bitmap whole inside the object and its size within a 16-bit signed field.
+const char* checkfont(Datafile& d, size_t len)
+{
+    size_t end = d.at + len;
+    if (len < 4 || d.be16() != 0)
+        return "the font is in the old datafile format, which is not read";
+    int ranges = d.be16();
+    if (ranges < 1)
+        return "the font has no characters";
+    for (int r = 0; r < ranges; r++) {
+        if (end - d.at < 9)
+            return "the font is cut short";
+        if (d.b[d.at++] != 1)
+            return "the font is a colour font; only monochrome fonts are read";
+        unsigned long first = d.be32(), last = d.be32();
+        if (first > last || last > 0x10ffff)
+            return "a range of the font has no characters or characters beyond Unicode";
+        if ((last - first + 1) > (end - d.at) / 4)
+            return "the font is cut short";
+        for (unsigned long c = first; c <= last; c++) {
+            if (end - d.at < 4)
+                return "the font is cut short";
+            int w = d.be16(), h = d.be16();
+            if (w > 32767 || h > 32767)
+                return "a glyph of the font is larger than 32767 pixels";
+            size_t bytes = (size_t)(w + 7) / 8 * h;
+            if (bytes > end - d.at)
+                return "a glyph of the font runs past the font's end";
+            d.at += bytes;
+        }
+    }
+    return d.at == end ? nullptr : "the font's data is longer than its glyphs";
+}
+
+} // namespace
+
+const char* fontfault(const char* path, const char* object)
+{
+    static char why[160];
+    FILE* in = fopen(path, "rb");
+    if (!in)
+        return "cannot open the font file";
+    Datafile d;
+    d.at = 0;
+    long size = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
+    if (size >= 0 && size <= (64L << 20))
+        d.b.resize(size);
+    int got = size >= 0 && size <= (64L << 20) && fseek(in, 0, SEEK_SET) == 0 &&
+              fread(d.b.data(), 1, d.b.size(), in) == d.b.size();
+    fclose(in);
+    if (!got)
+        return size > (64L << 20) ? "the font file is larger than 64 MB" : "cannot read the font file";
+    if (!d.has(12))
+        return "not a datafile: shorter than its header";
+    unsigned long magic = d.be32();
+    if (magic == tag("slh!"))
+        return "the datafile is packed, which is not read: save it unpacked";
+    if (magic != tag("slh.") || d.be32() != tag("ALL."))
+        return "not an Allegro datafile";
+    unsigned long count = d.be32();
+    if (count < 1 || count > (d.b.size() - d.at) / 12)
+        return "the datafile counts more objects than it holds";
+    for (unsigned long i = 0; i < count; i++) {
+        // Properties, each a tag, a type, a length and its bytes, then the
+        // object's type and its two lengths (packed, unpacked).
+        int named = 0;
+        for (;;) {
+            if (!d.has(12))
+                return "the datafile is cut short";
+            unsigned long type = d.be32();
+            if (type != tag("prop")) {
+                d.at -= 4;
+                break;
+            }
+            unsigned long prop = d.be32(), len = d.be32();
+            if (!d.has(len))
+                return "the datafile is cut short";
+            if (prop == tag("NAME"))
+                named = len == strlen(object) && strncasecmp((const char*)&d.b[d.at], object, len) == 0;
+            d.at += len;
+        }
+        unsigned long type = d.be32(), packed = d.be32(), len = d.be32();
+        if (packed & 0x80000000UL)
+            return "an object of the datafile is packed, which is not read: save it unpacked";
+        if (!d.has(packed) || packed != len)
+            return "the datafile is cut short";
+        if (named) {
+            if (type != tag("FONT")) {
+                snprintf(why, sizeof why, "the object \"%s\" is not a font", object);
+                return why;
+            }
+            return checkfont(d, len);
+        }
+        d.at += len;
+    }
+    snprintf(why, sizeof why, "the datafile has no object \"%s\"", object);
+    return why;
+}
