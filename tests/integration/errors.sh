@@ -37,6 +37,23 @@ run_case huge-tiles "GFX/TOWN.PCX: picture is 65536x512, more than the 16777216 
     "printf '\xff\xff' | dd of=GFX/TOWN.PCX bs=1 seek=8 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/huge-tiles"
 run_case missing-sprites "gfx/sprites.pcx: cannot open picture" "rm gfx/sprites.pcx" "$VEK" "${H[@]}" "$tmp/missing-sprites"
 run_case missing-font "gfx/myfont.dat: cannot open the font file" "rm gfx/myfont.dat" "$VEK" "${H[@]}" "$tmp/missing-font"
+# Damaged pictures at start-up: run-length data cut short in a 4-bit and a
+# 32-bit BMP (the library's reader would corrupt its heap).
+python3 "$VEK_FIXTURES/pictures/make.py" "$tmp/pics"
+run_case rle4-short "GFX/TOWN.PCX: BMP picture's run-length data is cut short" \
+    "cp '$tmp/pics/RLE4SHORT.BMP' GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/rle4-short"
+run_case rle4-deep "GFX/TOWNBG.PCX: BMP picture claims RLE4 compression for 32-bit pixels" \
+    "cp '$tmp/pics/RLE4DEEP.BMP' GFX/TOWNBG.PCX" "$VEK" "${H[@]}" "$tmp/rle4-deep"
+# Damaged fonts: cut short (14, 33 and 45 bytes, and one glyph short), a
+# glyph wider than any, a packed datafile.
+for len in 14 33 45 1280; do
+    run_case "font-cut-$len" "gfx/myfont.dat: " "head -c $len gfx/myfont.dat > x && mv x gfx/myfont.dat" \
+        "$VEK" "${H[@]}" "$tmp/font-cut-$len"
+done
+run_case font-glyph "gfx/myfont.dat: a glyph of the font is larger than 32767 pixels" \
+    "printf '\xff\xff' | dd of=gfx/myfont.dat bs=1 seek=55 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/font-glyph"
+run_case font-packed "gfx/myfont.dat: the datafile is packed" \
+    "printf 'slh!' | dd of=gfx/myfont.dat bs=1 seek=0 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/font-packed"
 run_case no-game-folder "cannot enter the game folder" ":" "$VEK" "${H[@]}" "$tmp/nowhere"
 run_case unknown-option "unknown option --fly" ":" "$VEK" --fly
 run_case bad-ticks "--ticks needs a whole number" ":" "$VEK" --headless --ticks 0 "$tmp/clean"

@@ -96,6 +96,45 @@ TEST(ScriptWorld, ChangemapThatCannotLoadDoesNothing)
     }
 }
 
+// A map whose file is whole but whose pictures cannot load is refused as a
+// whole: no wipe starts and the script's picture stays.
+TEST(ScriptWorld, ChangemapOntoAMapWhosePicturesCannotLoadChangesNothing)
+{
+    BITMAP* p = create_bitmap(320, 240);
+    clear_to_color(p, makecol(0, 200, 0));
+    save_pcx((testdir() + "/GFX/TESTPIC.PCX").c_str(), p, nullptr);
+    destroy_bitmap(p);
+    writefile("GFX/JUNK.PCX", "no picture");
+    const struct {
+        const char* name;
+        const char* tiles;
+        const char* back;
+        const char* message;
+    } cases[] = {
+        {"a missing tile sheet", "NOSUCH.PCX", "TESTBG.PCX", "GFX/NOSUCH.PCX: cannot open picture"},
+        {"a missing background", "TESTTILES.PCX", "NOSUCH.PCX", "GFX/NOSUCH.PCX: cannot open picture"},
+        {"a damaged tile sheet", "JUNK.PCX", "TESTBG.PCX", "GFX/JUNK.PCX: "},
+    };
+    for (const auto& c : cases) {
+        Mapfile m;
+        strcpy(m.title, "Unseen");
+        snprintf(m.tilename, 16, "%s", c.tiles);
+        snprintf(m.backname, 16, "%s", c.back);
+        m.add("player", 5, 5);
+        m.add("arrive", 30, 40, 0, 0);
+        m.write("T3.VEK");
+        startsection("loadpic TESTPIC.PCX changemap T3.VEK arrive int after 1");
+        transition = 0;
+        std::string err = errors(1);
+        EXPECT_STREQ(map.title, "Test") << c.name;
+        EXPECT_EQ(transition, 0) << c.name << ": no wipe";
+        EXPECT_EQ(getpixel(gfx.pic, 160, 120), makecol(0, 200, 0)) << c.name << ": the picture stays";
+        EXPECT_EQ(vartext(), "after=1") << c.name;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+    clear_to_color(gfx.pic, makecol(255, 0, 255));
+}
+
 TEST(ScriptWorld, EntityNumbersOutsideTheMapDoNothing)
 {
     const struct {
