@@ -72,7 +72,7 @@ int Map::load(const char* name)
         gfx.dotext(150, 80, "Loading...");
         gfx.mergelayers();
         gfx.blitme();
-    } else {
+    } else if (last) {
         blit(gfx.buffer, last, 0, 0, 0, 0, 320, 240);
     }
     int failed = gfx.loadtiles(newtiles, newback);

@@ -179,4 +179,15 @@ TEST(MapLoad, AMissingPictureRefusesTheMap)
     }
 }
 
+TEST(MapLoad, TheSpriteSheetIsReadOnceAtStartUpNotAtEveryMap)
+{
+    plain().write("T.VEK");
+    BITMAP* sheet = gfx.sprites;
+    ASSERT_EQ(rename("gfx/sprites.pcx", "gfx/away.pcx"), 0);
+    int loaded = map.load("T.VEK");
+    ASSERT_EQ(rename("gfx/away.pcx", "gfx/sprites.pcx"), 0);
+    EXPECT_EQ(loaded, 0) << "a map loads without reading the sprite sheet";
+    EXPECT_EQ(gfx.sprites, sheet) << "the sheet read at start-up stays";
+}
+
 } // namespace

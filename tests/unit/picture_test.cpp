@@ -79,16 +79,23 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
 {
     makepictures();
     Keepmap keep;
-    const char* files[] = {"B24.BMP",   "B8.BMP",    "B4.BMP",       "B8RLE.BMP", "B4RLE.BMP", "BOS2.BMP",
-                           "BTOP.BMP",  "B565.BMP",  "P24.PCX",      "P8.PCX",    "P8RAW.PCX", "PCXNAMED.BMP",
-                           "T24.TGA",   "T24RLE.TGA", "T8MAP.TGA",   "T16.TGA",   "LILBM.LBM", "LPBM.LBM"};
-    for (const char* f : files) {
+    // kind 0: the eight colours; 1: the first two; 2: grey levels.
+    const struct {
+        const char* file;
+        int kind;
+    } files[] = {{"B24.BMP", 0},    {"B8.BMP", 0},    {"B4.BMP", 0},     {"B1.BMP", 1},       {"B8RLE.BMP", 0},
+                 {"B4RLE.BMP", 0},  {"BOS2.BMP", 0},  {"BTOP.BMP", 0},   {"B565.BMP", 0},     {"P24.PCX", 0},
+                 {"P8.PCX", 0},     {"P8RAW.PCX", 0}, {"PCXNAMED.BMP", 0}, {"T24.TGA", 0},    {"T24RLE.TGA", 0},
+                 {"T8MAP.TGA", 0},  {"T16.TGA", 0},   {"TGREY.TGA", 2},  {"LILBM.LBM", 0},    {"LPBM.LBM", 0}};
+    for (auto file : files) {
+        const char* f = file.file;
         std::string back = std::string("P/") + f;
         ASSERT_EQ(picturemap("TESTTILES.PCX", back.c_str()), 0) << f;
         runticks(1);
         for (int y = 0; y < 6; y++)
             for (int x = 0; x < 8; x++) {
-                const int* want = colours[(x + 2 * y) % 8];
+                int i = (x + 2 * y) % 8, grey[3] = {32 * i, 32 * i, 32 * i};
+                const int* want = file.kind == 2 ? grey : colours[file.kind == 1 ? i % 2 : i];
                 EXPECT_TRUE(near(frame(x, y), want)) << f << " at (" << x << ", " << y << "): shows "
                                                     << rgbtext(frame(x, y)) << ", drawn (" << want[0] << ","
                                                     << want[1] << "," << want[2] << ")";
