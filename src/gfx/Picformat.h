@@ -13,6 +13,7 @@ struct Picfile {
     const unsigned char* p; // the file as read
     size_t n;
     std::vector<unsigned char> plain; // the plain form handed to the reader
+    int asread;                       // or 1: the file is its own plain form
     int w, h;
     BITMAP* (*reader)(PACKFILE*, RGB*);
 

@@ -31,21 +31,19 @@ void put32(std::vector<unsigned char>& v, long x)
     put16(v, x >> 16 & 0xffff);
 }
 
-// A run of c bytes ch as the library's PCX reader reads it back.
-static void pcxrun(std::vector<unsigned char>& v, int ch, int c)
+// One byte as the library's PCX reader reads it back.
+static void pcxbyte(std::vector<unsigned char>& v, int ch)
 {
-    for (; c > 0; c -= 63) {
-        int k = c < 63 ? c : 63;
-        if (k > 1 || ch >= 0xc0)
-            v.push_back(0xc0 | k);
-        v.push_back(ch);
-    }
+    if (ch >= 0xc0)
+        v.push_back(0xc1);
+    v.push_back(ch);
 }
 
-// Rows are decoded as the library decodes them (a run passing the end of
-// a row ends there; an unencoded file is taken byte for byte) and written
-// again as runs, followed by the 256-colour palette where the library
-// looks for it: the first byte 12 after the pixels.
+// Rows are walked as the library decodes them (a run passing the end of a
+// row ends there), so that every byte it reads is inside the file, up to
+// the 256-colour palette where the library looks for it: the first byte 12
+// after the pixels. An unencoded file, which the library would take for
+// runs, is written again as runs.
 const char* checkpcx(Picfile& f)
 {
     const unsigned char* h = f.p;
@@ -58,38 +56,42 @@ const char* checkpcx(Picfile& f)
     int w = f.le16(8) - f.le16(4) + 1, ht = f.le16(10) - f.le16(6) + 1;
     if (const char* why = picturesize(w, ht))
         return why;
-    int line = f.le16(66), planes = h[65];
-    if (line < w)
+    int line = f.le16(66) * h[65], packed = h[2];
+    if (f.le16(66) < w)
         return "PCX picture's line length is shorter than its width";
     if (picturesize(line, ht))
         return "PCX picture's line length is longer than any picture may be";
-    f.plain.assign(h, h + 128);
-    f.plain[2] = 1;
+    if (!packed) {
+        f.plain.assign(h, h + 128);
+        f.plain[2] = 1;
+    }
     size_t at = 128;
     for (int y = 0; y < ht; y++)
-        for (int x = 0; x < line * planes;) {
+        for (int x = 0; x < line;) {
             int c = 1, ch = f.has(at, 1) ? h[at++] : -1;
-            if (ch >= 0 && h[2] && (ch & 0xc0) == 0xc0) {
+            if (ch >= 0 && packed && (ch & 0xc0) == 0xc0) {
                 c = ch & 0x3f;
                 ch = f.has(at, 1) ? h[at++] : -1;
             }
             if (ch < 0)
                 return "PCX picture is cut short";
-            if (c > line * planes - x)
-                c = line * planes - x;
-            pcxrun(f.plain, ch, c);
+            if (!packed)
+                pcxbyte(f.plain, ch);
             x += c;
         }
-    if (planes == 1) {
+    if (h[65] == 1) {
         const void* mark = memchr(h + at, 12, f.n - at);
         size_t pal = mark ? (const unsigned char*)mark - h + 1 : f.n;
         if (!f.has(pal, 768))
             return "PCX picture has no 256-colour palette after its pixels";
-        f.plain.push_back(12);
-        f.plain.insert(f.plain.end(), h + pal, h + pal + 768);
+        if (!packed) {
+            f.plain.push_back(12);
+            f.plain.insert(f.plain.end(), h + pal, h + pal + 768);
+        }
     }
     f.w = w;
     f.h = ht;
+    f.asread = packed;
     f.reader = load_pcx_pf;
     return nullptr;
 }
@@ -185,10 +187,11 @@ BITMAP* loadpicture(const char* path, int pcxonly)
 {
     std::vector<unsigned char> data;
     Picfile f;
+    f.asread = 0;
     const char* why = readpicture(path, pcxonly, data, f);
     BITMAP* bmp = nullptr;
     if (!why) {
-        Memread m = {f.plain.data(), (long)f.plain.size(), 0};
+        Memread m = {f.asread ? f.p : f.plain.data(), (long)(f.asread ? f.n : f.plain.size()), 0};
         PACKFILE* pf = pack_fopen_vtable(&memvtable, &m);
         bmp = pf ? f.reader(pf, nullptr) : nullptr;
         if (pf)
