@@ -174,10 +174,14 @@ const char* checkbmp(Picfile& f)
     long stride = bmpstride(w, bits);
     if (!f.has(pixels, stride * h))
         return "BMP picture is cut short";
-    bmphead(f.plain, w, h, bits, comp == 3, fields + colours * 4, stride * h);
+    // A palette with every colour the pixels can name, those the file
+    // leaves out black.
+    long entries = bits <= 8 ? 1L << bits : 0;
+    bmphead(f.plain, w, h, bits, comp == 3, fields + entries * 4, stride * h);
     f.plain.insert(f.plain.end(), f.p + 54, f.p + 54 + fields);
-    for (long i = 0; i < colours; i++) {
-        f.plain.insert(f.plain.end(), f.p + palette + i * entry, f.p + palette + i * entry + 3);
+    for (long i = 0; i < entries; i++) {
+        for (int c = 0; c < 3; c++)
+            f.plain.push_back(i < colours ? f.p[palette + i * entry + c] : 0);
         f.plain.push_back(0);
     }
     for (long y = 0; y < h; y++) {
