@@ -8,7 +8,9 @@
 #include <allegro.h>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,41 @@ TEST(Pictures, DamagedFilesAreRefusedAndTheOldPictureKept)
         runticks(1);
         EXPECT_TRUE(near(frame(0, 0), colours[0])) << c.file << ": the old background shows " << rgbtext(frame(0, 0));
     }
+}
+
+// Every cut of each test picture, and its header bytes and every seventh
+// byte after them set to 0, to 255 and flipped: refused, or a picture of
+// the size its file gives, never a fault (the sanitizers watch the reads).
+TEST(Pictures, CutAndDamagedFilesOfEveryFormatLoadSafelyOrNotAtAll)
+{
+    makepictures();
+    const char* files[] = {"B24.BMP",  "B8.BMP",  "B4.BMP",    "B1.BMP",    "B8RLE.BMP", "B4RLE.BMP", "BOS2.BMP",
+                           "BTOP.BMP", "B565.BMP", "P24.PCX",  "P8.PCX",    "P8RAW.PCX", "T24.TGA",   "T24RLE.TGA",
+                           "T8MAP.TGA", "T16.TGA", "TGREY.TGA", "LILBM.LBM", "LPBM.LBM"};
+    testing::internal::CaptureStderr();
+    for (const char* f : files) {
+        std::ifstream in(testdir() + "/GFX/P/" + f, std::ios::binary);
+        std::string good(std::istreambuf_iterator<char>(in), {});
+        std::vector<std::pair<std::string, std::string>> variants;
+        for (size_t len = 0; len < good.size(); len++)
+            variants.push_back({"cut at " + std::to_string(len), good.substr(0, len)});
+        for (size_t at = 0; at < good.size(); at += at < 64 ? 1 : 7)
+            for (int v : {0, 255, (unsigned char)good[at] ^ 0x80}) {
+                std::string bad = good;
+                bad[at] = (char)v;
+                variants.push_back({"byte " + std::to_string(at) + " = " + std::to_string(v), bad});
+            }
+        for (const auto& v : variants) {
+            writefile("GFX/P/DAMAGED", v.second);
+            BITMAP* b = loadpicture("GFX/P/DAMAGED", 0);
+            if (b) {
+                EXPECT_EQ(picturefault("GFX/P/DAMAGED", 0), nullptr) << f << ", " << v.first;
+                EXPECT_LE((long)b->w * b->h, 1L << 24) << f << ", " << v.first;
+                destroy_bitmap(b);
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(Pictures, AScriptPictureIsReadAsAPcxWhateverItsName)
