@@ -316,6 +316,8 @@ TEST_F(Scratch, WarningsDoNotStopTheConversion)
         {"player on a wall", "x=\"16\" y=\"32\"", "x=\"0\" y=\"0\"", "the player \"player\" starts on a blocked cell (0, 0)"},
         {"no script", "<property name=\"scriptname\" value=\"TEST.TXT\"/>", "", "the map property scriptname is not set"},
         {"other layer", "name=\"decor\"", "name=\"decor\"><layer name=\"notes\"/", "layer \"notes\" ignored"},
+        {"flipped tiles on a sheet as it stands", "", "", "layer ground: 2 flipped or rotated tiles are drawn unflipped"},
+        {"hidden layer", "name=\"upper\"", "name=\"upper\" visible=\"0\"", "layer \"upper\" is hidden in Tiled: left out"},
     };
     for (const Case& c : cases) {
         std::string text = slurp(fixtures + "csv.tmx");
@@ -615,7 +617,9 @@ TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
                 ASSERT_EQ(sheetpixel(*m, stone, x, y), want) << name << ": the stone over the ground at (" << x << ", " << y << ")";
             }
         int roof = m->upper[2 * MAPW + 2];
-        EXPECT_EQ(tilediff(*m, roof, 0, 6, plain), "") << name << ": the layer over the entities";
+        EXPECT_EQ(tilediff(*m, roof, 0, 2, plain), "") << name << ": the layer over the entities, shown still";
+        EXPECT_NE(warnings().find("tileset a.tsx: tile 2 is animated on the upper layer"), std::string::npos)
+            << name << warnings();
         for (int i = 0; i < MAPCELLS; i++) {
             ASSERT_EQ(m->upper[i] != 0, i == 2 * MAPW + 2) << name << ": upper cell " << i;
             ASSERT_EQ(m->collision[i], i == 0 ? 1 : 0) << name << ": collision cell " << i;

@@ -146,28 +146,30 @@ int localids(Vekmap& m, const Tiledmap& t, const Tlayer& l, unsigned char* grid,
     return 0;
 }
 
-// A map made for the game's sheet names it, has a ground layer, and paints
-// its ground and upper layers from one tileset laid out as the sheet.
+// A map made for the game's sheet names it and paints all its picture
+// layers from one tileset laid out as the sheet.
 int madeforsheet(const Tiledmap& t, const Roles& r)
 {
     int named = 0;
     for (const Tprop& p : t.props)
         named |= p.name == "tilename" && !p.value.empty();
-    if (!named || !r.named[0])
-        return 0;
-    const Ttileset* only = nullptr;
+    std::vector<const Tlayer*> layers = r.below;
+    layers.insert(layers.end(), r.above.begin(), r.above.end());
     for (int k = 0; k < 2; k++)
         if (r.named[k])
-            for (uint32_t raw : r.named[k]->gids) {
-                uint32_t gid = raw & ~FLIPBITS;
-                const Ttileset* ts = gid ? tilesetof(t.sets, gid) : nullptr;
-                if (!ts)
-                    continue;
-                if ((only && ts != only) || !gamelayout(*ts))
-                    return 0;
-                only = ts;
-            }
-    return 1;
+            layers.push_back(r.named[k]);
+    const Ttileset* only = nullptr;
+    for (const Tlayer* l : layers)
+        for (uint32_t raw : l->gids) {
+            uint32_t gid = raw & ~FLIPBITS;
+            const Ttileset* ts = gid ? tilesetof(t.sets, gid) : nullptr;
+            if (!ts)
+                continue;
+            if ((only && ts != only) || !gamelayout(*ts))
+                return 0;
+            only = ts;
+        }
+    return named;
 }
 
 // The ground and upper layers with their ids as they stand; the ground
