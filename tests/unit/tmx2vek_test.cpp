@@ -51,7 +51,7 @@ protected:
             fs::copy_file(fixtures + f, dir / f);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string file(const char* name) { return (dir / name).string(); }
+    std::string file(const std::string& name) { return (dir / name).string(); }
 };
 
 std::vector<unsigned char> converted(const std::string& path, std::string& why)
@@ -497,25 +497,17 @@ unsigned sheetpixel(const Vekmap& m, int id, int x, int y)
     return m.sheet[(size_t)(id / 8 * 16 + y) * 128 + id % 8 * 16 + x];
 }
 
-class Built : public ::testing::Test {
+class Built : public Scratch {
 protected:
-    fs::path dir;
-    std::unique_ptr<Vekmap> m{new Vekmap};
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("tmx2vek_built_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        Scratch::SetUp();
         for (const fs::directory_entry& e : fs::directory_iterator(fixtures + "built"))
             fs::copy_file(e.path(), dir / e.path().filename());
         drawtileset(file("a.png"), 0, 4, 2, 0, 0);
         drawtileset(file("b.png"), 1, 3, 2, 2, 1);
         drawtileset(file("many.png"), 2, 20, 15, 0, 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string file(const std::string& name) { return (dir / name).string(); }
     std::string warnings()
     {
         std::string all;

@@ -79,6 +79,9 @@ int checkhead(const char* orientation, int infinite, long tilew, long tileh, int
 const Ttileset* tilesetof(const std::vector<Ttileset>& sets, uint32_t gid);
 // A whole number, optionally signed, and nothing else; within lo..hi.
 int parseint(const char* text, long lo, long hi, long& out);
+// A layer as both readers begin it, its cells and objects still to come.
+Tlayer newlayer(const std::string& kind, const std::string& name, int visible, double opacity,
+                const std::vector<Tprop>& props);
 // Case-blind comparison of names (layer names as Tiled users type them).
 int samename(const std::string& a, const char* b);
 // Decodes layer data bytes (base64, maybe compressed): shared by TMX and TMJ.

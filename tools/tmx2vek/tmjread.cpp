@@ -139,27 +139,23 @@ void readcells(const json& e, Tlayer& layer, const Tiledmap& t)
     }
 }
 
-int readlayers(const json& list, int visible, double opacity, Tiledmap& t, std::string& why)
+void readlayers(const json& list, int visible, double opacity, Tiledmap& t)
 {
     if (!list.is_array())
-        return 0;
+        return;
     for (const json& e : list) {
         std::string kind = str(e, "type");
         int shown = visible && !(e.contains("visible") && e["visible"].is_boolean() && !e["visible"].get<bool>());
         double alpha = opacity * (e.contains("opacity") && e["opacity"].is_number() ? e["opacity"].get<double>() : 1.0);
         if (kind == "group") {
-            if (readlayers(e.contains("layers") ? e["layers"] : json(), shown, alpha, t, why))
-                return 1;
+            readlayers(e.contains("layers") ? e["layers"] : json(), shown, alpha, t);
             continue;
         }
-        Tlayer layer;
-        layer.kind = kind == "tilelayer" ? "layer" : kind;
-        if (layer.kind != "layer" && layer.kind != "objectgroup" && layer.kind != "imagelayer")
+        if (kind == "tilelayer")
+            kind = "layer";
+        if (kind != "layer" && kind != "objectgroup" && kind != "imagelayer")
             continue;
-        layer.name = str(e, "name");
-        layer.visible = shown;
-        layer.opacity = alpha;
-        layer.props = readprops(e);
+        Tlayer layer = newlayer(kind, str(e, "name"), shown, alpha, readprops(e));
         if (layer.kind == "layer")
             readcells(e, layer, t);
         if (e.contains("objects") && e["objects"].is_array())
@@ -182,7 +178,6 @@ int readlayers(const json& list, int visible, double opacity, Tiledmap& t, std::
             }
         t.layers.push_back(layer);
     }
-    return 0;
 }
 
 } // namespace
@@ -233,5 +228,6 @@ int readtmjfile(const char* path, Tiledmap& t, std::string& why)
             t.sets.push_back(ts);
         }
     t.props = readprops(root);
-    return readlayers(root.contains("layers") ? root["layers"] : json(), 1, 1.0, t, why);
+    readlayers(root.contains("layers") ? root["layers"] : json(), 1, 1.0, t);
+    return 0;
 }

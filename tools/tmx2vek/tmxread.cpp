@@ -195,25 +195,19 @@ void readcells(const XMLElement* e, Tlayer& layer, const Tiledmap& t)
 
 // Reads the layers in drawing order, also those inside groups, which pass
 // their visibility and opacity on.
-int readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap& t, std::string& why)
+void readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap& t)
 {
     for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* kind = e->Name();
         int shown = visible && !e->Attribute("visible", "0");
         double alpha = opacity * e->DoubleAttribute("opacity", 1.0);
         if (!strcmp(kind, "group")) {
-            if (readlayers(e, shown, alpha, t, why))
-                return 1;
+            readlayers(e, shown, alpha, t);
             continue;
         }
         if (strcmp(kind, "layer") && strcmp(kind, "objectgroup") && strcmp(kind, "imagelayer"))
             continue;
-        Tlayer layer;
-        layer.kind = kind;
-        layer.name = text(e, "name");
-        layer.visible = shown;
-        layer.opacity = alpha;
-        layer.props = readprops(e);
+        Tlayer layer = newlayer(kind, text(e, "name"), shown, alpha, readprops(e));
         if (layer.kind == "layer")
             readcells(e, layer, t);
         for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
@@ -229,7 +223,6 @@ int readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap& 
         }
         t.layers.push_back(layer);
     }
-    return 0;
 }
 
 } // namespace
@@ -245,6 +238,18 @@ int parseint(const char* text, long lo, long hi, long& out)
         return 0;
     out = v;
     return 1;
+}
+
+Tlayer newlayer(const std::string& kind, const std::string& name, int visible, double opacity,
+               const std::vector<Tprop>& props)
+{
+    Tlayer l;
+    l.kind = kind;
+    l.name = name;
+    l.visible = visible;
+    l.opacity = opacity;
+    l.props = props;
+    return l;
 }
 
 int samename(const std::string& a, const char* b)
@@ -335,7 +340,8 @@ int readtmxfile(const char* path, Tiledmap& t, std::string& why)
         t.sets.push_back(ts);
     }
     t.props = readprops(root);
-    return readlayers(root, 1, 1.0, t, why);
+    readlayers(root, 1, 1.0, t);
+    return 0;
 }
 
 // Decodes standard base64 (skipping the whitespace Tiled puts around it),
