@@ -597,8 +597,11 @@ TEST_F(Built, TwoFrameAnimationsBecomeTheGamesAnimatedTilesAndOthersAreNamed)
 // transparent colour) make the ground, the one over them the upper layer.
 TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
 {
+    std::string json = slurp(file("several.tmj"));
+    json.replace(json.find("a.tsx"), 5, "a.tsj");
+    spill(file("several-tsj.tmj"), json);
     std::unique_ptr<Vekmap> first;
-    for (const char* name : {"several.tmx", "several.tmj"}) {
+    for (const char* name : {"several.tmx", "several.tmj", "several-tsj.tmj"}) {
         ASSERT_EQ(m->readtmx(file(name).c_str()), 0) << name << ": " << m->why;
         int plaintile = m->ground[0], other = m->ground[MAPW + 1], stone = m->ground[MAPW + 3];
         EXPECT_EQ(tilediff(*m, plaintile, 0, 0, plain), "") << name << ": the ground";
@@ -610,7 +613,7 @@ TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
             }
         int roof = m->upper[2 * MAPW + 2];
         EXPECT_EQ(tilediff(*m, roof, 0, 2, plain), "") << name << ": the layer over the entities, shown still";
-        EXPECT_NE(warnings().find("tileset a.tsx: tile 2 is animated on the upper layer"), std::string::npos)
+        EXPECT_NE(warnings().find("tile 2 is animated on the upper layer"), std::string::npos)
             << name << warnings();
         for (int i = 0; i < MAPCELLS; i++) {
             ASSERT_EQ(m->upper[i] != 0, i == 2 * MAPW + 2) << name << ": upper cell " << i;
@@ -623,8 +626,8 @@ TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
         if (!first)
             first.reset(new Vekmap(*m));
         else {
-            EXPECT_TRUE(m->bytes() == first->bytes()) << "the TMJ map differs from the TMX";
-            EXPECT_TRUE(m->sheet == first->sheet) << "the TMJ sheet differs from the TMX";
+            EXPECT_TRUE(m->bytes() == first->bytes()) << name << ": the map differs from the TMX";
+            EXPECT_TRUE(m->sheet == first->sheet) << name << ": the sheet differs from the TMX";
         }
     }
 }
@@ -734,7 +737,15 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     destroy_bitmap(sheet);
     destroy_bitmap(back320);
 
-    // A folder of one's own; a map that names its background gets no black one.
+    // The program itself, with a folder of its own for the pictures.
+    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    int status = system((tool + " --gfx " + file("art") + " " + file("flips.tmx") + " " + file("game/MAPS/F.VEK") +
+                         " 2>" + file("err.txt")).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(file("err.txt"));
+    EXPECT_TRUE(fs::exists(file("art/F.PCX")) && fs::exists(file("art/FBG.PCX")) && fs::exists(file("game/MAPS/F.VEK")))
+        << "tmx2vek --gfx did not write the map, the sheet and the background";
+
+    // A map that names its background gets no black one.
     std::string several = slurp(file("several.tmx"));
     several.replace(several.find("<properties>"), 12, "<properties><property name=\"backname\" value=\"SKY.PCX\"/>");
     spill(file("several.tmx"), several);

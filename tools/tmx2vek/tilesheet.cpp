@@ -17,6 +17,7 @@ namespace {
 const int TILE = 16, PIXELS = TILE * TILE;
 const int TRAIL = 248;       // the game turns ground tile 248 into footprints
 const long GAMEPACE = 300;   // milliseconds a frame of the game's animated tiles shows (12 ticks)
+const int MAXSIDE = 8192;     // the largest tileset picture read
 
 // A tileset picture as 0xAARRGGBB, row by row.
 struct Image {
@@ -33,9 +34,9 @@ int loadpng(const std::string& path, Image& img, std::string& why)
         why = format("picture %s: %s", path.c_str(), png.message);
         return 1;
     }
-    if (png.width > 16384 || png.height > 16384) {
+    if (png.width > (unsigned)MAXSIDE || png.height > (unsigned)MAXSIDE) {
         png_image_free(&png);
-        why = format("picture %s is %ux%u, larger than 16384x16384", path.c_str(), png.width, png.height);
+        why = format("picture %s is %ux%u, larger than %dx%d", path.c_str(), png.width, png.height, MAXSIDE, MAXSIDE);
         return 1;
     }
     png.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB
@@ -56,7 +57,7 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
 {
     int depth = get_color_depth();
     set_color_depth(32);
-    BITMAP* b = loadpicture(path.c_str(), 16384, 16384);
+    BITMAP* b = loadpicture(path.c_str(), MAXSIDE, MAXSIDE);
     set_color_depth(depth);
     if (!b) {
         why = format("picture %s cannot be read", path.c_str());
@@ -195,14 +196,14 @@ public:
         img = &at->second;
         long step = TILE + ts->spacing;
         long columns = ts->columns ? ts->columns : (img->w - 2 * ts->margin + ts->spacing) / step;
-        if (columns > 0) {
-            sx = (int)(ts->margin + id % columns * step);
-            sy = (int)(ts->margin + id / columns * step);
-        }
-        if (columns <= 0 || (ts->tilecount && id >= ts->tilecount) || sx + TILE > img->w || sy + TILE > img->h) {
+        long x = columns > 0 ? ts->margin + id % columns * step : -1;
+        long y = columns > 0 ? ts->margin + id / columns * step : -1;
+        if (x < 0 || (ts->tilecount && id >= ts->tilecount) || x + TILE > img->w || y + TILE > img->h) {
             m.why = format("tileset %s: tile %ld lies outside its %dx%d picture", ts->name.c_str(), id, img->w, img->h);
             return 0;
         }
+        sx = (int)x;
+        sy = (int)y;
         return 1;
     }
 
@@ -221,7 +222,7 @@ public:
                     std::swap(u, v);
                 unsigned c = img->px[(size_t)(sy + v) * img->w + sx + u];
                 unsigned rgb = c & 0xFFFFFF;
-                double a = (c >> 24) / 255.0 * p.opacity;
+                double a = (c >> 24) / 255.0 * std::min(1.0, std::max(0.0, p.opacity));
                 if (rgb == MASKRGB || (p.ts->hastrans && rgb == p.ts->trans))
                     a = 0;
                 double* d = &rgba[(size_t)(y * TILE + x) * 4];
