@@ -140,7 +140,7 @@ public:
         if (!tile)
             return out;
         if (tile->frames.empty()) {
-            if (flagged(tile->props))
+            if (flagged(tile->props, "animated"))
                 out = {id, id + 1};
         } else
             for (const Tframe& f : tile->frames)
@@ -161,14 +161,6 @@ public:
                 warnonce(ts, id, format("changes frames every %ld ms; the game's animated tiles change every %ld ms",
                                         f.duration, GAMEPACE));
         return out;
-    }
-
-    static int flagged(const std::vector<Tprop>& props)
-    {
-        for (const Tprop& p : props)
-            if (p.name == "animated" && (p.value == "true" || p.value == "1"))
-                return 1;
-        return 0;
     }
 
     // Where tile id of ts lies in its picture; 0 with why when it cannot.

@@ -32,14 +32,6 @@ int istrue(const Tprop& p)
     return propnumber(p, 0, 1, v) && v == 1;
 }
 
-int flagged(const std::vector<Tprop>& props, const char* name)
-{
-    for (const Tprop& p : props)
-        if (samename(p.name, name) && istrue(p))
-            return 1;
-    return 0;
-}
-
 int readfacing(const Tprop& p, long& out)
 {
     for (const Facingname& f : facings)
@@ -341,6 +333,14 @@ int convert(Vekmap& m, const Tiledmap& t)
 }
 
 } // namespace
+
+int flagged(const std::vector<Tprop>& props, const char* name)
+{
+    for (const Tprop& p : props)
+        if (samename(p.name, name) && istrue(p))
+            return 1;
+    return 0;
+}
 
 std::vector<long> animatedids(const Ttileset& ts)
 {

@@ -67,6 +67,8 @@ public:
 // becomes one tile, and m.ground, m.upper and the animation table are filled.
 int buildsheet(Vekmap& m, const Tiledmap& t, const std::vector<const Tlayer*>& ground,
                const std::vector<const Tlayer*>& upper);
+// 1 when a property of that name (in any case) is true.
+int flagged(const std::vector<Tprop>& props, const char* name);
 // The ids of a tileset's tiles with the property animated = true.
 std::vector<long> animatedids(const Ttileset& ts);
 
