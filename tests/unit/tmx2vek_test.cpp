@@ -648,11 +648,17 @@ TEST_F(Built, AFullSheetKeepsTheTrailTileAndTheTableOffTheGround)
     for (int i = 0; i < 300; i++)
         upper += std::string(i == 105 ? "255" : "0") + (i < 299 ? "," : "");
     upper += "</data></layer>\n";
+    // A collision layer painted from the big tileset: tiles past 255 block.
+    upper += " <layer id=\"4\" name=\"Collision\" width=\"20\" height=\"15\"><data encoding=\"csv\">";
+    for (int i = 0; i < 300; i++)
+        upper += std::string(i == 0 ? "300" : i == 1 ? "3" : "0") + (i < 299 ? "," : "");
+    upper += "</data></layer>\n";
     text.insert(text.find("</map>"), upper);
     spill(file("full.tmx"), text);
     ASSERT_EQ(m->readtmx(file("full.tmx").c_str()), 0) << m->why;
     EXPECT_EQ(m->tiles, 255);
     EXPECT_EQ(m->upper[5 * MAPW + 5], 248) << "the one upper tile";
+    EXPECT_EQ(m->collision[0] * 1000 + m->collision[1], 1 * 1000 + 2) << "collision of tile 299 and tile 2";
     for (int y = 0; y < 15; y++)
         for (int x = 0; x < 20; x++) {
             EXPECT_NE(m->ground[y * MAPW + x], 248) << "ground cell (" << x << ", " << y << ")";

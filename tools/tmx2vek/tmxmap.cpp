@@ -106,10 +106,11 @@ int findroles(Vekmap& m, const Tiledmap& t, Roles& r)
     return 0;
 }
 
-// Reads a layer's cells as the local ids of their tiles into grid (ids over
-// 255 refused); adds the tilesets it uses to used, counts flipped cells.
+// Reads a layer's cells as the local ids of their tiles into grid (an id
+// over 255 becomes big, or is refused when big is -1); adds the tilesets it
+// uses to used, counts flipped cells.
 int localids(Vekmap& m, const Tiledmap& t, const Tlayer& l, unsigned char* grid, std::vector<const Ttileset*>& used,
-             long& flipped)
+             long& flipped, int big)
 {
     if (!l.fault.empty()) {
         m.why = l.fault;
@@ -127,6 +128,8 @@ int localids(Vekmap& m, const Tiledmap& t, const Tlayer& l, unsigned char* grid,
                 return 1;
             }
             uint32_t id = gid - ts->firstgid;
+            if (id > 255 && big >= 0)
+                id = (uint32_t)big;
             if (id > 255) {
                 m.why = format("layer %s: tile id %u at cell (%ld, %ld) is over 255", l.name.c_str(), id, x, y);
                 return 1;
@@ -180,7 +183,7 @@ int sheetasitstands(Vekmap& m, const Tiledmap& t, const Roles& r)
         std::vector<const Ttileset*> used;
         long flipped = 0;
         unsigned char* grid = m.*layerdefs[k].grid;
-        if (localids(m, t, *r.named[k], grid, used, flipped))
+        if (localids(m, t, *r.named[k], grid, used, flipped, -1))
             return 1;
         if (flipped)
             m.warnings.push_back(format("layer %s: %ld flipped or rotated tiles are drawn unflipped, since the sheet "
@@ -321,7 +324,9 @@ int convert(Vekmap& m, const Tiledmap& t)
     if (r.named[2]) {
         std::vector<const Ttileset*> used;
         long flipped = 0;
-        if (localids(m, t, *r.named[2], m.collision, used, flipped))
+        // With a built sheet the collision layer may be painted from any
+        // tileset: a tile past 255 blocks.
+        if (localids(m, t, *r.named[2], m.collision, used, flipped, m.built ? 1 : -1))
             return 1;
     } else
         m.warnings.push_back("no tile layer named collision: it is all 0");
