@@ -2,12 +2,17 @@
 // file, the refusals of bad maps, the map file layout, and the way back
 // (TMX -> VEK -> TMX -> VEK gives the same bytes), also for the demo maps.
 #include "tmx2vek/tmxmap.h"
+#include "gfx/Gfx.h"
+#include <allegro.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -46,7 +51,7 @@ protected:
             fs::copy_file(fixtures + f, dir / f);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string file(const char* name) { return (dir / name).string(); }
+    std::string file(const std::string& name) { return (dir / name).string(); }
 };
 
 std::vector<unsigned char> converted(const std::string& path, std::string& why)
@@ -311,6 +316,8 @@ TEST_F(Scratch, WarningsDoNotStopTheConversion)
         {"player on a wall", "x=\"16\" y=\"32\"", "x=\"0\" y=\"0\"", "the player \"player\" starts on a blocked cell (0, 0)"},
         {"no script", "<property name=\"scriptname\" value=\"TEST.TXT\"/>", "", "the map property scriptname is not set"},
         {"other layer", "name=\"decor\"", "name=\"decor\"><layer name=\"notes\"/", "layer \"notes\" ignored"},
+        {"flipped tiles on a sheet as it stands", "", "", "layer ground: 2 flipped or rotated tiles are drawn unflipped"},
+        {"hidden layer", "name=\"upper\"", "name=\"upper\" visible=\"0\"", "layer \"upper\" is hidden in Tiled: left out"},
     };
     for (const Case& c : cases) {
         std::string text = slurp(fixtures + "csv.tmx");
@@ -411,6 +418,7 @@ TEST(Tmx2vekDemo, DemoMapsRoundTripAndKeepThePlayerFirst)
         fs::path tmx = tiled / (std::string(name) + ".tmx");
         std::unique_ptr<Vekmap> m(new Vekmap), back(new Vekmap);
         ASSERT_EQ(m->readtmx(tmx.c_str()), 0) << name << ": " << m->why;
+        EXPECT_EQ(m->built, 0) << name << " is made for the game's sheet, yet a sheet was built";
         for (const std::string& w : m->warnings)
             ADD_FAILURE() << name << " warns: " << w;
         EXPECT_STREQ(m->entities[0].name, "player") << name;
@@ -421,4 +429,346 @@ TEST(Tmx2vekDemo, DemoMapsRoundTripAndKeepThePlayerFirst)
         EXPECT_TRUE(back->bytes() == m->bytes()) << name << ": the round trip changed the bytes";
     }
     fs::remove_all(scratch);
+}
+
+// Maps whose tilesets are not laid out as the game's sheet: the sheet is
+// built. The fixtures in tmx/built refer to pictures that each test draws:
+// every pixel of every tile has a colour of its own, so a tile taken from
+// the wrong place, or unflipped, shows.
+namespace {
+
+const unsigned MARGINRGB = 0xFFFF0000; // what lies around and between the tiles
+
+// Tile n of picture set at (x, y), 0xAARRGGBB. Tile 7 of set 0 holds the
+// mask colour and a colour next to it; set 1 (tileset b) has its
+// transparent colour on the left and transparent pixels at the bottom.
+unsigned tilepixel(int set, int n, int x, int y)
+{
+    if (set == 0 && n == 7 && x < 8)
+        return x < 4 ? 0xFFFF00FF : 0xFFFA01FA;
+    if (set == 1 && x < 8)
+        return 0xFF00FF00;
+    if (set == 1 && y >= 12)
+        return 0x00123456;
+    int k = set * 64 + n;
+    return 0xFF000000u | (unsigned)(k & 255) << 16 | (unsigned)(16 * x + (k >> 8)) << 8 | (unsigned)(16 * y + 3);
+}
+
+// Draws a tileset picture as PNG (with alpha), PCX or BMP.
+void drawtileset(const std::string& path, int set, int columns, int rows, int margin, int spacing)
+{
+    int w = 2 * margin + columns * 16 + (columns - 1) * spacing, h = 2 * margin + rows * 16 + (rows - 1) * spacing;
+    std::vector<unsigned> px((size_t)w * h, MARGINRGB);
+    for (int n = 0; n < columns * rows; n++)
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                px[(size_t)(margin + n / columns * (16 + spacing) + y) * w + margin + n % columns * (16 + spacing) + x] =
+                    tilepixel(set, n, x, y);
+    if (path.compare(path.size() - 4, 4, ".png") == 0) {
+        png_image png;
+        memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        png.width = w;
+        png.height = h;
+        png.format = PNG_FORMAT_BGRA;
+        ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, px.data(), 0, nullptr)) << path;
+        return;
+    }
+    BITMAP* b = create_bitmap_ex(24, w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned c = px[(size_t)y * w + x];
+            putpixel(b, x, y, makecol24(c >> 16 & 255, c >> 8 & 255, c & 255));
+        }
+    ASSERT_EQ(save_bitmap(path.c_str(), b, nullptr), 0) << path;
+    destroy_bitmap(b);
+}
+
+// The colour the built sheet must hold for a source pixel.
+unsigned sheetcolour(unsigned c)
+{
+    if (c >> 24 < 128 || (c & 0xFFFFFF) == 0xFF00FF || (c & 0xFFFFFF) == 0x00FF00)
+        return 0xFF00FF;
+    return (c & 0xFFFFFF) == 0xFA01FA ? 0xFA04FA : c & 0xFFFFFF;
+}
+
+unsigned sheetpixel(const Vekmap& m, int id, int x, int y)
+{
+    return m.sheet[(size_t)(id / 8 * 16 + y) * 128 + id % 8 * 16 + x];
+}
+
+class Built : public Scratch {
+protected:
+    void SetUp() override
+    {
+        Scratch::SetUp();
+        for (const fs::directory_entry& e : fs::directory_iterator(fixtures + "built"))
+            fs::copy_file(e.path(), dir / e.path().filename());
+        drawtileset(file("a.png"), 0, 4, 2, 0, 0);
+        drawtileset(file("b.png"), 1, 3, 2, 2, 1);
+        drawtileset(file("many.png"), 2, 20, 15, 0, 0);
+    }
+    std::string warnings()
+    {
+        std::string all;
+        for (const std::string& w : m->warnings)
+            all += w + "\n";
+        return all;
+    }
+};
+
+// A difference between a tile of the sheet and tile n of set 0 seen through
+// a transform (source pixel of sheet pixel (x, y)); "" when there is none.
+std::string tilediff(const Vekmap& m, int id, int set, int n, std::function<std::pair<int, int>(int, int)> from)
+{
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            std::pair<int, int> s = from(x, y);
+            unsigned want = sheetcolour(tilepixel(set, n, s.first, s.second)), got = sheetpixel(m, id, x, y);
+            if (got != want) {
+                std::ostringstream o;
+                o << "sheet tile " << id << " pixel (" << x << ", " << y << ") is " << std::hex << got << ", want " << want;
+                return o.str();
+            }
+        }
+    return "";
+}
+
+std::pair<int, int> plain(int x, int y) { return {x, y}; }
+
+} // namespace
+
+TEST_F(Built, FlippedTilesAreDrawnFlippedFromEveryPictureFormat)
+{
+    struct Cell {
+        const char* what;
+        int x, y, tile;
+        std::pair<int, int> (*from)(int, int);
+    };
+    const Cell cells[] = {
+        {"plain", 0, 1, 1, plain},
+        {"flipped horizontally", 1, 1, 1, [](int x, int y) { return std::make_pair(15 - x, y); }},
+        {"flipped vertically", 2, 1, 1, [](int x, int y) { return std::make_pair(x, 15 - y); }},
+        {"flipped diagonally", 3, 1, 1, [](int x, int y) { return std::make_pair(y, x); }},
+        {"all three flips", 0, 2, 1, [](int x, int y) { return std::make_pair(15 - y, 15 - x); }},
+        {"mask colour and its neighbour", 3, 2, 7, plain},
+    };
+    for (const char* format : {"png", "pcx", "bmp"}) {
+        if (strcmp(format, "png")) {
+            drawtileset(file(std::string("a.") + format), 0, 4, 2, 0, 0);
+            std::string tsx = slurp(file("a.tsx"));
+            tsx.replace(tsx.find("source=\"a.") + 10, 3, format);
+            spill(file("a.tsx"), tsx);
+        }
+        ASSERT_EQ(m->readtmx(file("flips.tmx").c_str()), 0) << format << ": " << m->why;
+        EXPECT_EQ(m->built, 1) << format;
+        std::vector<int> ids;
+        for (const Cell& c : cells) {
+            int id = m->ground[c.y * MAPW + c.x];
+            EXPECT_NE(id, 0) << format << ": " << c.what;
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << format << ": " << c.what << " shares tile " << id;
+            ids.push_back(id);
+            EXPECT_EQ(tilediff(*m, id, 0, c.tile, c.from), "") << format << ": " << c.what;
+        }
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                ASSERT_EQ(sheetpixel(*m, 0, x, y), 0xFF00FFu) << format << ": tile 0 is not all mask colour";
+    }
+}
+
+TEST_F(Built, TwoFrameAnimationsBecomeTheGamesAnimatedTilesAndOthersAreNamed)
+{
+    ASSERT_EQ(m->readtmx(file("flips.tmx").c_str()), 0) << m->why;
+    int t = m->ground[2 * MAPW + 1];
+    ASSERT_LT(t, 127) << "an animated tile's table byte must lie in row 0";
+    EXPECT_EQ(m->ground[t], 255) << "animation table byte of tile " << t;
+    EXPECT_EQ(tilediff(*m, t, 0, 2, plain), "") << "first frame";
+    EXPECT_EQ(tilediff(*m, t + 1, 0, 3, plain), "") << "second frame";
+    int still = m->ground[2 * MAPW + 2];
+    EXPECT_EQ(tilediff(*m, still, 0, 4, plain), "") << "a four-frame animation shows its first frame";
+    for (int i = 0; i < 128; i++)
+        EXPECT_EQ(m->ground[i] == 255, i == t) << "animation table byte " << i;
+    EXPECT_NE(warnings().find("tileset a.tsx: tile 4 has an animation of 4 frames"), std::string::npos) << warnings();
+    EXPECT_EQ(m->tiles, 9) << "six still tiles, the one shown still, an animated tile of two frames";
+}
+
+// The TMX and its JSON twin: the layers under the entities (named in any
+// case, inside a group, from two tilesets, one with margin, spacing and a
+// transparent colour) make the ground, the one over them the upper layer.
+TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
+{
+    std::string json = slurp(file("several.tmj"));
+    json.replace(json.find("a.tsx"), 5, "a.tsj");
+    spill(file("several-tsj.tmj"), json);
+    std::unique_ptr<Vekmap> first;
+    for (const char* name : {"several.tmx", "several.tmj", "several-tsj.tmj"}) {
+        ASSERT_EQ(m->readtmx(file(name).c_str()), 0) << name << ": " << m->why;
+        int plaintile = m->ground[0], other = m->ground[MAPW + 1], stone = m->ground[MAPW + 3];
+        EXPECT_EQ(tilediff(*m, plaintile, 0, 0, plain), "") << name << ": the ground";
+        EXPECT_EQ(tilediff(*m, other, 0, 1, plain), "") << name << ": another ground tile";
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) {
+                unsigned want = sheetcolour(x < 8 || y >= 12 ? tilepixel(0, 0, x, y) : tilepixel(1, 1, x, y));
+                ASSERT_EQ(sheetpixel(*m, stone, x, y), want) << name << ": the stone over the ground at (" << x << ", " << y << ")";
+            }
+        int roof = m->upper[2 * MAPW + 2];
+        EXPECT_EQ(tilediff(*m, roof, 0, 2, plain), "") << name << ": the layer over the entities, shown still";
+        EXPECT_NE(warnings().find("tile 2 is animated on the upper layer"), std::string::npos)
+            << name << warnings();
+        for (int i = 0; i < MAPCELLS; i++) {
+            ASSERT_EQ(m->upper[i] != 0, i == 2 * MAPW + 2) << name << ": upper cell " << i;
+            ASSERT_EQ(m->collision[i], i == 0 ? 1 : 0) << name << ": collision cell " << i;
+        }
+        EXPECT_EQ(m->tiles, 4) << name << ": the hidden layer's tiles are left out";
+        EXPECT_NE(warnings().find("layer \"Hidden\" is hidden in Tiled: left out"), std::string::npos) << name << warnings();
+        EXPECT_NE(warnings().find("layer \"sky\" ignored"), std::string::npos) << name << warnings();
+        EXPECT_STREQ(m->scriptname, "SEVERAL.TXT") << name;
+        if (!first)
+            first.reset(new Vekmap(*m));
+        else {
+            EXPECT_TRUE(m->bytes() == first->bytes()) << name << ": the map differs from the TMX";
+            EXPECT_TRUE(m->sheet == first->sheet) << name << ": the sheet differs from the TMX";
+        }
+    }
+}
+
+// 254 different ground tiles and one on the upper layer fill the sheet: tile
+// 248 (the trail tile, which the game turns into footprints) goes to the
+// upper layer, and tile 255 lies nowhere in ground row 1, whose bytes are the
+// animation table of tiles 128 to 255.
+TEST_F(Built, AFullSheetKeepsTheTrailTileAndTheTableOffTheGround)
+{
+    std::string text = slurp(file("many.tmx"));
+    std::string csv;
+    for (int i = 0; i < 300; i++)
+        csv += std::to_string(i < 254 ? i + 1 : 1) + (i < 299 ? "," : "\n");
+    size_t from = text.find("<data encoding=\"csv\">\n") + 22, to = text.find("</data>");
+    text.replace(from, to - from, csv);
+    std::string upper = "\n <layer id=\"3\" name=\"upper\" width=\"20\" height=\"15\"><data encoding=\"csv\">";
+    for (int i = 0; i < 300; i++)
+        upper += std::string(i == 105 ? "255" : "0") + (i < 299 ? "," : "");
+    upper += "</data></layer>\n";
+    // A collision layer painted from the big tileset: tiles past 255 block.
+    upper += " <layer id=\"4\" name=\"Collision\" width=\"20\" height=\"15\"><data encoding=\"csv\">";
+    for (int i = 0; i < 300; i++)
+        upper += std::string(i == 0 ? "300" : i == 1 ? "3" : "0") + (i < 299 ? "," : "");
+    upper += "</data></layer>\n";
+    text.insert(text.find("</map>"), upper);
+    spill(file("full.tmx"), text);
+    ASSERT_EQ(m->readtmx(file("full.tmx").c_str()), 0) << m->why;
+    EXPECT_EQ(m->tiles, 255);
+    EXPECT_EQ(m->upper[5 * MAPW + 5], 248) << "the one upper tile";
+    EXPECT_EQ(m->collision[0] * 1000 + m->collision[1], 1 * 1000 + 2) << "collision of tile 299 and tile 2";
+    for (int y = 0; y < 15; y++)
+        for (int x = 0; x < 20; x++) {
+            EXPECT_NE(m->ground[y * MAPW + x], 248) << "ground cell (" << x << ", " << y << ")";
+            if (y == 1) {
+                EXPECT_NE(m->ground[y * MAPW + x], 255) << "ground row 1, column " << x;
+            }
+        }
+    for (int i = 0; i < 256; i++)
+        EXPECT_NE(m->ground[i], 255) << "no tile is animated, yet table byte " << i << " is 255";
+}
+
+TEST_F(Built, WhatCannotBeBuiltIsRefusedWithWhatToDo)
+{
+    struct Case {
+        const char* name;
+        const char* map;
+        const char* from; // replaced in the map's tileset a.tsx, when set
+        const char* to;
+        const char* out;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"more than 255 tiles", "many.tmx", nullptr, nullptr, "MANY.VEK",
+         "the map makes 300 distinct tiles (one for each different stack of tiles in a cell), more than the 255 a "
+         "sheet holds: use fewer different tiles, or split the map"},
+        {"tiles of 32x32", "bigtiles.tmx", nullptr, nullptr, "BIG.VEK", "tileset big has 32x32 tiles, not 16x16"},
+        {"map of 32x32 tiles", "bigmap.tmj", nullptr, nullptr, "BIG.VEK", "tile size 32x32 is not 16x16"},
+        {"map over 128x128", "oversize.tmj", nullptr, nullptr, "BIG.VEK",
+         "map size 130x40 is over 128x128: the game's maps hold 128x128 cells"},
+        {"missing picture", "flips.tmx", "a.png", "gone.png", "FLIPS.VEK", "tileset a.tsx: picture "},
+        {"picture of another format", "flips.tmx", "a.png", "a.gif", "FLIPS.VEK",
+         "tileset pictures must be PNG, PCX or BMP files"},
+        {"tile beyond the picture", "flips.tmx", "tilecount=\"8\" columns=\"4\"", "columns=\"4\" margin=\"9\"",
+         "FLIPS.VEK", "tileset a.tsx: tile 3 lies outside its 64x32 picture"},
+        {"sheet name too long", "flips.tmx", nullptr, nullptr, "AVERYLONGMAPNAME.VEK",
+         "the tilename made from the map's name, AVERYLONGMAPNAME.PCX, is 20 bytes; at most 15 fit"},
+    };
+    std::string tsx = slurp(file("a.tsx"));
+    fs::create_directories(dir / "MAPS");
+    for (const Case& c : cases) {
+        std::string changed = tsx;
+        if (c.from)
+            changed.replace(changed.find(c.from), strlen(c.from), c.to);
+        spill(file("a.tsx"), changed);
+        std::string out = file(std::string("MAPS/") + c.out);
+        int bad = m->readtmx(file(c.map).c_str()) || m->writegame(out.c_str(), nullptr);
+        EXPECT_EQ(bad, 1) << c.name << " was accepted";
+        EXPECT_NE(m->why.find(c.why), std::string::npos) << c.name << ": got \"" << m->why << "\", want \"" << c.why << "\"";
+        EXPECT_FALSE(fs::exists(out)) << c.name << ": a refused map was written";
+    }
+}
+
+// What the game loads: the map names its sheet and background, both written
+// into GFX/ beside MAPS/ (or the folder given), and the game's own loader
+// shows transparent what Tiled shows transparent, and nothing else.
+TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
+{
+    ASSERT_EQ(m->readtmx(file("flips.tmx").c_str()), 0) << m->why;
+    fs::create_directories(dir / "game" / "MAPS");
+    ASSERT_EQ(m->writegame(file("game/MAPS/FLIPS.VEK").c_str(), nullptr), 0) << m->why;
+    EXPECT_STREQ(m->tilename, "FLIPS.PCX");
+    EXPECT_STREQ(m->backname, "FLIPSBG.PCX");
+    Vekmap back;
+    ASSERT_EQ(back.readvek(file("game/MAPS/FLIPS.VEK").c_str()), 0) << back.why;
+    EXPECT_TRUE(back.bytes() == m->bytes());
+    ASSERT_EQ(get_color_depth(), 16) << "the test game runs in the game's 16-bit colours";
+    BITMAP* sheet = loadpicture(file("game/GFX/FLIPS.PCX").c_str(), 128, 512);
+    BITMAP* back320 = loadpicture(file("game/GFX/FLIPSBG.PCX").c_str(), 320, 240);
+    ASSERT_TRUE(sheet && back320);
+    EXPECT_EQ(sheet->w * 1000 + sheet->h, 128 * 1000 + 512);
+    EXPECT_EQ(back320->w * 1000 + back320->h, 320 * 1000 + 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(getpixel(back320, x, y), 0) << "background pixel (" << x << ", " << y << ")";
+    int id = m->ground[2 * MAPW + 3];
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            int masked = getpixel(sheet, id % 8 * 16 + x, id / 8 * 16 + y) == bitmap_mask_color(sheet);
+            EXPECT_EQ(masked, x < 4) << "pixel (" << x << ", " << y << ") of the tile with the mask colour and its neighbour";
+            EXPECT_EQ(getpixel(sheet, x, y), bitmap_mask_color(sheet)) << "tile 0 pixel (" << x << ", " << y << ")";
+        }
+    destroy_bitmap(sheet);
+    destroy_bitmap(back320);
+
+    // The program itself, with a folder of its own for the pictures.
+    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    int status = system((tool + " --gfx " + file("art") + " " + file("flips.tmx") + " " + file("game/MAPS/F.VEK") +
+                         " 2>" + file("err.txt")).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(file("err.txt"));
+    EXPECT_TRUE(fs::exists(file("art/F.PCX")) && fs::exists(file("art/FBG.PCX")) && fs::exists(file("game/MAPS/F.VEK")))
+        << "tmx2vek --gfx did not write the map, the sheet and the background";
+
+    // A map that names its background gets no black one.
+    std::string several = slurp(file("several.tmx"));
+    several.replace(several.find("<properties>"), 12, "<properties><property name=\"backname\" value=\"SKY.PCX\"/>");
+    spill(file("several.tmx"), several);
+    ASSERT_EQ(m->readtmx(file("several.tmx").c_str()), 0) << m->why;
+    ASSERT_EQ(m->writegame(file("game/MAPS/SEV.VEK").c_str(), file("pictures").c_str()), 0) << m->why;
+    EXPECT_TRUE(fs::exists(file("pictures/SEV.PCX")));
+    EXPECT_FALSE(fs::exists(file("pictures/SKY.PCX"))) << "the map's own background was overwritten";
+    EXPECT_FALSE(fs::exists(file("pictures/SEVBG.PCX")));
+}
+
+// A map made for the game's sheet keeps its ids and writes no picture.
+TEST_F(Scratch, AMapMadeForTheSheetWritesOnlyTheMap)
+{
+    ASSERT_EQ(m->readtmx((fixtures + "csv.tmx").c_str()), 0) << m->why;
+    EXPECT_EQ(m->built, 0);
+    fs::create_directories(dir / "MAPS");
+    ASSERT_EQ(m->writegame(file("MAPS/CSV.VEK").c_str(), nullptr), 0) << m->why;
+    EXPECT_FALSE(fs::exists(dir / "GFX")) << "a sheet was written for a map that names its own";
+    EXPECT_STREQ(m->tilename, "TEST.PCX");
 }

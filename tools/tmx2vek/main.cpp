@@ -2,17 +2,21 @@
 // into the game's map file (MAPS/*.VEK), or exports a map file back to Tiled.
 // Runs at build time; the game never calls it.
 #include "tmxmap.h"
+#include <allegro.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 static const char usage[] =
-    "usage: tmx2vek IN.tmx OUT.VEK\n"
+    "usage: tmx2vek [--gfx DIR] IN.tmx|IN.tmj OUT.VEK\n"
     "       tmx2vek --export IN.VEK OUT.tmx TILESET.tsx [COLLISION.tsx]\n"
-    "Converts a Tiled map (orthogonal, 16x16 tiles, at most 128x128; tile layers ground,\n"
-    "upper and collision; object layer entities, the first object being the player)\n"
-    "into the game's map file, or exports a map file to a Tiled map that refers to\n"
-    "the given tilesets. See docs/tmx2vek.md.\n";
+    "Converts a Tiled map (orthogonal, 16x16 tiles, at most 128x128; an object layer\n"
+    "entities whose first object is the player; the tile layers under it make the\n"
+    "ground, those over it the upper layer; a layer collision) into the game's map\n"
+    "file. When the map's tilesets are not laid out as the game's sheet, the sheet is\n"
+    "built and written into DIR, or GFX/ beside the map's folder. --export writes a\n"
+    "map file as a Tiled map that refers to the given tilesets. See docs/tmx2vek.md.\n";
 
 static void warn(const char* file, const Vekmap& m)
 {
@@ -32,12 +36,22 @@ int main(int argc, char** argv)
         fputs(usage, stdout);
         return 0;
     }
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "tmx2vek: cannot start Allegro\n");
+        return 1;
+    }
     std::unique_ptr<Vekmap> m(new Vekmap);
+    const char* gfx = nullptr;
+    if (argc == 5 && !strcmp(argv[1], "--gfx")) {
+        gfx = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 3 && argv[1][0] != '-') {
         if (m->readtmx(argv[1]))
             return refuse(argv[1], *m);
         warn(argv[1], *m);
-        return m->writevek(argv[2]) ? refuse(argv[2], *m) : 0;
+        return m->writegame(argv[2], gfx) ? refuse(argv[2], *m) : 0;
     }
     if ((argc == 5 || argc == 6) && !strcmp(argv[1], "--export")) {
         if (m->readvek(argv[2]))
