@@ -725,8 +725,8 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     ASSERT_EQ(back.readvek(file("game/MAPS/FLIPS.VEK").c_str()), 0) << back.why;
     EXPECT_TRUE(back.bytes() == m->bytes());
     ASSERT_EQ(get_color_depth(), 16) << "the test game runs in the game's 16-bit colours";
-    BITMAP* sheet = loadpicture(file("game/GFX/FLIPS.PCX").c_str(), 128, 512);
-    BITMAP* back320 = loadpicture(file("game/GFX/FLIPSBG.PCX").c_str(), 320, 240);
+    BITMAP* sheet = loadpicture(file("game/GFX/FLIPS.PCX").c_str(), 0);
+    BITMAP* back320 = loadpicture(file("game/GFX/FLIPSBG.PCX").c_str(), 0);
     ASSERT_TRUE(sheet && back320);
     EXPECT_EQ(sheet->w * 1000 + sheet->h, 128 * 1000 + 512);
     EXPECT_EQ(back320->w * 1000 + back320->h, 320 * 1000 + 240);

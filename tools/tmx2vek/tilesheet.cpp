@@ -57,10 +57,15 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
 {
     int depth = get_color_depth();
     set_color_depth(32);
-    BITMAP* b = loadpicture(path.c_str(), MAXSIDE, MAXSIDE);
+    BITMAP* b = loadpicture(path.c_str(), 0);
     set_color_depth(depth);
     if (!b) {
         why = format("picture %s cannot be read", path.c_str());
+        return 1;
+    }
+    if (b->w > MAXSIDE || b->h > MAXSIDE) {
+        why = format("picture %s is %dx%d, larger than %dx%d", path.c_str(), b->w, b->h, MAXSIDE, MAXSIDE);
+        destroy_bitmap(b);
         return 1;
     }
     img.w = b->w;
