@@ -428,17 +428,19 @@ TEST_F(Save, DamagedFilesAreRefusedAndNothingChanges)
         {"a member's name without its NUL", unended(4 + 57, 16), 4 + 57, "does not end"},
         {"a variable's name without its NUL", unended(o.vars + 44, 40), o.vars + 44, "does not end"},
         {"the song's name without its NUL", unended(o.song, 30), o.song, "does not end"},
-        {"a song in another folder", text(o.song, 30, "../TOWN.XM"), o.song, "separator"},
-        {"a song by an absolute path", text(o.song, 30, "/etc/passwd"), o.song, "separator"},
-        {"a hidden song", text(o.song, 30, ".XM"), o.song, "dot"},
+        {"a song in another folder", text(o.song, 30, "../TOWN.XM"), o.song, "\"..\" part"},
+        {"a song by an absolute path", text(o.song, 30, "/etc/passwd"), o.song, "absolute"},
+        {"a song in a folder with no name", text(o.song, 30, "sub//TOWN.XM"), o.song, "empty part"},
+        {"a song holding terminal codes", text(o.song, 30, "\x1b[2J\x1b]0;x\a.XM"), o.song,
+         "\"\\x1b[2J\\x1b]0;x\\x07.XM\" refused: name holds a control character"},
         {"the script's name without its NUL", unended(o.script, 16), o.script, "does not end"},
-        {"a script in another folder", text(o.script, 16, "../../x.TXT"), o.script, "separator"},
+        {"a script in another folder", text(o.script, 16, "../../x.TXT"), o.script, "\"..\" part"},
         {"no tile sheet", text(o.tiles, 16, ""), o.tiles, "empty"},
-        {"a tile sheet in a folder", text(o.tiles, 16, "a/b.PCX"), o.tiles, "separator"},
+        {"a tile sheet leaving its folder", text(o.tiles, 16, "a/../../b.PCX"), o.tiles, "\"..\" part"},
         {"the tile sheet's name without its NUL", unended(o.tiles, 16), o.tiles, "does not end"},
-        {"a background with a backslash", text(o.back, 16, "a\\b.PCX"), o.back, "separator"},
-        {"a background on a drive", text(o.back, 16, "C:B.PCX"), o.back, "drive"},
-        {"a hidden background", text(o.back, 16, ".B.PCX"), o.back, "dot"},
+        {"a background with a backslash", text(o.back, 16, "a\\b.PCX"), o.back, "backslash"},
+        {"a background named as a folder", text(o.back, 16, "sub/"), o.back, "empty part"},
+        {"a background in the folder itself", text(o.back, 16, "./B.PCX"), o.back, "\".\" or"},
         {"an entity's name without its NUL", unended(o.ents + 2 * 29, 16), o.ents + 2 * 29, "does not end"},
         {"an item the item table does not have", byte(o.inv + 4, 5), o.inv + 4, "item table has 5"},
         {"one item in two slots", byte(o.inv + 1, 2), o.inv + 1, "slots 1 and 2"},
@@ -462,6 +464,7 @@ TEST_F(Save, DamagedFilesAreRefusedAndNothingChanges)
         EXPECT_EQ(gamevars.loadgame("saves/slot2.sav"), 1) << c.name << ": loaded";
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("saves/slot2.sav: not loaded"), std::string::npos) << c.name << ": stderr: " << said;
+        EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << c.name << ": raw control codes: " << said;
         EXPECT_TRUE(statejson().dump() == state) << c.name << ": the refused load changed the game";
     }
 

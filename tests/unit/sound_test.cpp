@@ -2,6 +2,7 @@
 // are refused; the XM writer's bytes against the format and DUMB; the demo's
 // songs rendered offline, its effects, and the sound tools refusing bad sources.
 #include "testgame.h"
+#include "shell/Names.h"
 #include "sound/Pcmclip.h"
 #include "sound/Soundsys.h"
 #include "sound/Xmsong.h"
@@ -200,23 +201,29 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 
 TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)
 {
-    // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached them would play.
+    // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached the
+    // one beside would play; the one in the subfolder is inside MUSIC/ and plays.
     const std::string long30(30, 'A'), long29 = std::string(26, 'A') + ".XM";
     const struct {
         std::string name;
-        const char* message;
+        const char* message; // nullptr: the song plays without a word
     } cases[] = {
-        {"../TOWN.XM", "refused"}, {"sub/TOWN.XM", "refused"}, {"./TOWN.XM", "refused"},
-        {".TOWN.XM", "refused"},   {"sub\\TOWN.XM", "refused"}, {"C:TOWN.XM", "refused"},
-        {"", "refused"},           {long30, "shorter than 30"},  {long29, "cannot load"},
+        {"../TOWN.XM", "refused"},      {"sub/TOWN.XM", nullptr},      {"./TOWN.XM", "refused"},
+        {".TOWN.XM", "cannot load"},    {"sub\\TOWN.XM", "refused"},   {"C:TOWN.XM", "cannot load"},
+        {"", "refused"},                {long30, "too long"},          {long29, "cannot load"},
+        {"sub/../../TOWN.XM", "refused"}, {"sub//TOWN.XM", "refused"}, {"/MUSIC/TOWN.XM", "refused"},
+        {"\x1b[2JTOWN.XM", "\"\\x1b[2JTOWN.XM\" refused"},
     };
     for (const auto& c : cases) {
         std::string err = stderrof([&] { EXPECT_EQ(s.startSong(c.name.c_str(), 0), 0) << c.name; });
-        EXPECT_EQ(s.module, nullptr) << "\"" << c.name << "\": nothing plays";
-        EXPECT_EQ(lines(err), 1) << "\"" << c.name << "\": one line expected, got: " << err;
-        EXPECT_NE(err.find(c.message), std::string::npos) << "\"" << c.name << "\": expected \"" << c.message
-                                                          << "\" in: " << err;
+        EXPECT_EQ(s.module != nullptr, c.message == nullptr) << "\"" << shown(c.name.c_str()).text << "\": plays";
+        EXPECT_EQ(lines(err), c.message ? 1 : 0) << "\"" << shown(c.name.c_str()).text << "\": got: " << err;
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos)
+                << "\"" << shown(c.name.c_str()).text << "\": expected \"" << c.message << "\" in: " << err;
+        }
         EXPECT_LT(strlen(s.songname), sizeof s.songname) << "\"" << c.name << "\": songname is terminated";
+        s.stopSong();
     }
 }
 
@@ -226,7 +233,7 @@ TEST_F(Sound, ASongNameReadFromASaveWithoutItsEndIsRefusedWithoutOverrunning)
     std::string err = stderrof([&] { s.startSong(s.songname, 0); });
     EXPECT_EQ(s.module, nullptr) << "nothing plays";
     EXPECT_EQ(s.songname[sizeof s.songname - 1], 0) << "songname is terminated";
-    EXPECT_NE(err.find("shorter than 30"), std::string::npos) << err;
+    EXPECT_NE(err.find("too long"), std::string::npos) << err;
 }
 
 TEST_F(Sound, TheCurrentSongStartsAgainByItsOwnName)
@@ -261,7 +268,8 @@ TEST_F(Sound, AnEffectThatCannotBePlayedPlaysNothingAndSaysSoOnce)
         const char* message;
     } cases[] = {
         {"sfx/nosuch.wav", "cannot load"}, {"sfx/text.wav", "cannot load"}, {"sfx/../select.wav", "refused"},
-        {"/tmp/x.wav", "refused"},         {"sfx/.x.wav", "refused"},       {"", "refused"},
+        {"/tmp/x.wav", "refused"},         {"sfx/.x.wav", "cannot load"},   {"", "refused"},
+        {"sfx//select.wav", "refused"},    {"sfx\\select.wav", "refused"},  {"sfx/./select.wav", "refused"},
     };
     for (const auto& c : cases) {
         SAMPLE* before = s.sample;

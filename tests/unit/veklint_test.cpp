@@ -146,7 +146,7 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
          "MAPS/TEST.TXT:2:35: error: changemap to OTHER.VEK: that map has no entity \"gate\"; the player is not "
          "placed"},
         {"changemappath.TXT", "MAPS/TEST.TXT:2:25: error: changemap to \"../OTHER.VEK\": the game refuses the name "
-                              "(name holds a path separator or drive)"},
+                              "(name has a \".\" or \"..\" part)"},
         {"loadpicmissing.TXT",
          "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.PCX\": there is no picture GFX/WANTED.PCX"},
         {"loadpickind.TXT",
