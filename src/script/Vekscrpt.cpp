@@ -135,8 +135,10 @@ int Scripting::getnumber()
         int n = literal(word);
         grabword();
         int b = literal(word);
-        // n = 0 has no remainder: the result is the base itself.
-        int r = n ? rand() % n : 0;
+        // Every _RANDOM_ takes one draw, so the sequence stays where it would
+        // be whatever the range; n = 0 has no remainder and gives the base.
+        int r = rand();
+        r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }
     int v = literal(word);
