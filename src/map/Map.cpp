@@ -63,9 +63,15 @@ int Map::load(const char* name)
                 (data.size() - MAPHEADER) / ENTRECORD);
         return 1;
     }
-    char newtiles[16], newback[16];
+    // The names the map gives pass the loaders' rule before any is opened;
+    // a map may have no script.
+    char newscript[16], newtiles[16], newback[16];
+    takename(newscript, &data[16]);
     takename(newtiles, &data[32]);
     takename(newback, &data[48]);
+    if ((newscript[0] && !goodname("script file", newscript, 15, path)) ||
+        !goodname("tile sheet", newtiles, 15, path) || !goodname("background", newback, 15, path))
+        return 1;
 
     if (startofgame) {
         gfx.dotext(150, 80, "Loading...");

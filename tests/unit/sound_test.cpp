@@ -113,8 +113,11 @@ TEST(Soundsys, OffAGameSavedStoresAnEmptySongName)
 
 // ---- settings
 
-TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
+TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
 {
+    auto buffer = [](const Soundsys& s) { return s.buffersize; };
+    auto voices = [](const Soundsys&) { return dumb_it_max_to_mix; };
+    auto disabled = [](const Soundsys& s) { return s.disabled; };
     const struct {
         const char* name;
         const char* ini;
@@ -122,24 +125,27 @@ TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
         int expected;
         const char* message; // in the one line on standard error, or "" for none
     } cases[] = {
-        {"no file at all", "", [](const Soundsys& s) { return s.buffersize; }, 4096, ""},
-        {"buffer_size given", "[music]\nbuffer_size = 8192\n", [](const Soundsys& s) { return s.buffersize; }, 8192, ""},
-        {"buffer_size too small", "[music]\nbuffer_size = 10\n", [](const Soundsys& s) { return s.buffersize; }, 4096,
-         "buffer_size"},
+        {"no file at all", "", buffer, 4096, ""},
+        {"buffer_size given", "[music]\nbuffer_size = 8192\n", buffer, 8192, ""},
+        {"buffer_size in hexadecimal", "[music]\nbuffer_size = 0x2000\n", buffer, 8192, ""},
+        {"buffer_size too small", "[music]\nbuffer_size = 10\n", buffer, 512, "buffer_size = 10 is out of 512..65536"},
+        {"buffer_size past the int range", "[music]\nbuffer_size = 99999999999\n", buffer, 65536, "buffer_size"},
+        {"buffer_size far below", "[music]\nbuffer_size = -99999999999\n", buffer, 512, "buffer_size"},
+        {"an empty value", "[music]\nbuffer_size =\n", buffer, 4096, ""},
         {"channels mono", "[music]\nchannels = 1\n", [](const Soundsys& s) { return s.channels; }, 1, ""},
         {"channels 7", "[music]\nchannels = 7\n", [](const Soundsys& s) { return s.channels; }, 2, "channels"},
-        {"frequency not a number", "[music]\nfrequency = fast\n", [](const Soundsys& s) { return s.frequency; },
-         44100, "frequency"},
-        {"frequency with junk", "[music]\nfrequency = 22050Hz\n", [](const Soundsys& s) { return s.frequency; },
-         44100, "frequency"},
-        {"max_voices given", "[music]\nmax_voices = 64\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 64, ""},
-        {"max_voices 0", "[music]\nmax_voices = 0\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 128,
-         "max_voices"},
+        {"frequency not a number reads 0", "[music]\nfrequency = fast\n",
+         [](const Soundsys& s) { return s.frequency; }, 8000, "frequency"},
+        {"frequency with junk reads its number", "[music]\nfrequency = 22050Hz\n",
+         [](const Soundsys& s) { return s.frequency; }, 22050, ""},
+        {"max_voices given", "[music]\nmax_voices = 64\n", voices, 64, ""},
+        {"max_voices 12abc", "[music]\nmax_voices = 12abc\n", voices, 12, ""},
+        {"max_voices 0", "[music]\nmax_voices = 0\n", voices, 1, "max_voices"},
         {"resampling_quality 5", "[music]\nresampling_quality = 5\n",
-         [](const Soundsys&) { return dumb_resampling_quality; }, 1, "resampling_quality"},
-        {"disable 0", "[music]\ndisable = 0\n", [](const Soundsys& s) { return s.disabled; }, 0, ""},
-        {"other sections ignored", "[graphics]\nbuffer_size = 9\n", [](const Soundsys& s) { return s.buffersize; },
-         4096, ""},
+         [](const Soundsys&) { return dumb_resampling_quality; }, DUMB_RQ_N_LEVELS - 1, "resampling_quality"},
+        {"disable 0", "[music]\ndisable = 0\n", disabled, 0, ""},
+        {"disable with a note after it", "[music]\ndisable = 1 # no sound\n", disabled, 1, ""},
+        {"other sections ignored", "[graphics]\nbuffer_size = 9\n", buffer, 4096, ""},
     };
     for (const auto& c : cases) {
         Ini ini(c.ini);
