@@ -139,6 +139,9 @@ int Soundsys::startSong(const char* name, long pos)
             }
         }
     }
+    // A refused name is no song, so a game saved now stores none and loads again.
+    if (len == sizeof songname || namefault(songname, sizeof songname - 1))
+        songname[0] = 0;
     reset_speed_counter();
     return 0;
 }

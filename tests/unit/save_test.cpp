@@ -4,6 +4,7 @@
 // items) refused by the loader with the game left exactly as it was.
 #include "testgame.h"
 #include "gfx/Gfx.h"
+#include "script/Vekscrpt.h"
 #include "shell/Vek.h"
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
@@ -316,6 +317,61 @@ TEST_F(Save, AWorldMapIsAWorldMapAgain)
     ASSERT_EQ(map.worldmap, 0);
     ASSERT_EQ(gamevars.loadgame("saves/slot1.sav"), 0);
     EXPECT_EQ(map.worldmap, 1) << "worldmap after loading a save of the world map";
+}
+
+// What the game can play it can save and load again: a map in a subfolder of
+// MAPS/, reached by a script, with its script, pictures and song in
+// subfolders of their folders.
+TEST_F(Save, AMapWithItsFilesInSubfoldersPlaysSavesAndLoadsAgain)
+{
+    for (const char* dir : {"MAPS/sub", "GFX/sub", "MUSIC/sub"})
+        fs::create_directories(dir);
+    fs::copy_file("GFX/TESTTILES.PCX", "GFX/sub/T.PCX", fs::copy_options::overwrite_existing);
+    fs::copy_file("GFX/TESTBG.PCX", "GFX/sub/B.PCX", fs::copy_options::overwrite_existing);
+    int sound = !soundsys.disabled && fs::exists("MUSIC/TOWN.XM");
+    if (sound)
+        fs::copy_file("MUSIC/TOWN.XM", "MUSIC/sub/TOWN.XM", fs::copy_options::overwrite_existing);
+    Mapfile m;
+    SETNAME(m.scriptname, "sub/S.TXT");
+    SETNAME(m.tilename, "sub/T.PCX");
+    SETNAME(m.backname, "sub/B.PCX");
+    m.add("hero", 10, 10);
+    m.add("sage", 10, 11);
+    m.write("sub/R.VEK");
+    writefile("MAPS/sub/S.TXT", "object sage { int met 1 }\n=EOF=\n");
+    writefile("MAPS/TEST.TXT", "object thing { changemap sub/R.VEK 0 changemusic sub/TOWN.XM }\n=EOF=\n");
+    elsewhere();
+    SETNAME(map.scriptname, "TEST.TXT");
+    testing::internal::CaptureStderr();
+    scriptme = 1;
+    paused = 2;
+    runticks(3);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(map.tilename, "sub/T.PCX") << "the script's changemap: " << said;
+    if (sound) {
+        EXPECT_STREQ(soundsys.songname, "sub/TOWN.XM") << said;
+    }
+    ASSERT_EQ(gamevars.savegame("saves/slot3.sav"), 0) << said;
+    elsewhere();
+    ASSERT_EQ(gamevars.loadgame("saves/slot3.sav"), 0) << "a save of what plays loads again";
+    EXPECT_STREQ(map.scriptname, "sub/S.TXT");
+    EXPECT_STREQ(map.tilename, "sub/T.PCX");
+    EXPECT_STREQ(map.backname, "sub/B.PCX");
+    if (sound) {
+        EXPECT_STREQ(soundsys.songname, "sub/TOWN.XM");
+        EXPECT_NE(soundsys.stream, nullptr) << "the song in the subfolder plays again";
+    }
+    // The script in its subfolder runs when the sage is talked to.
+    gamevars.vars.clear();
+    scriptme = 1;
+    paused = 2;
+    runticks(3);
+    EXPECT_EQ(scripting.findvar("met"), 0) << "the script of the loaded map ran";
+    soundsys.stopSong();
+    elsewhere();
+    for (const char* dir : {"MAPS/sub", "GFX/sub", "MUSIC/sub"})
+        fs::remove_all(dir);
+    fs::remove("saves/slot3.sav");
 }
 
 TEST_F(Save, LoadingStartsTheSavedSongFromItsBeginning)

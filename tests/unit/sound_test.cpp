@@ -229,6 +229,10 @@ TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)
                 << "\"" << shown(c.name.c_str()).text << "\": expected \"" << c.message << "\" in: " << err;
         }
         EXPECT_LT(strlen(s.songname), sizeof s.songname) << "\"" << c.name << "\": songname is terminated";
+        if (c.message && strcmp(c.message, "cannot load") != 0) {
+            // a game saved now must load again: it stores no song, not the refused name
+            EXPECT_STREQ(s.songname, "") << "\"" << shown(c.name.c_str()).text << "\": songname after the refusal";
+        }
         s.stopSong();
     }
 }
