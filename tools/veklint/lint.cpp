@@ -102,6 +102,21 @@ void Lint::readmaps()
             report(file, 1, 1, 1, std::string("the game refuses this map: it is ") + why);
             continue;
         }
+        // The names it gives pass the loaders' name rule (a map may have no script).
+        static const struct {
+            size_t at;
+            const char* what;
+        } names[] = {{16, "script file"}, {32, "tile sheet"}, {48, "background"}};
+        for (const auto& f : names) {
+            std::string name = field(data, f.at, 15);
+            if ((why = f.at == 16 && name.empty() ? nullptr : namefault(name.c_str(), 15))) {
+                report(file, 1, 1, 1, std::string("the game refuses this map: its ") + f.what + " \"" +
+                                          shown(name.c_str()).text + "\" is refused (" + why + ")");
+                break;
+            }
+        }
+        if (why)
+            continue;
         Lintmap m{n, field(data, 16, 15), {}};
         for (int i = 0; i < count; i++) {
             size_t r = MAPHEADER + (size_t)i * ENTRECORD;
