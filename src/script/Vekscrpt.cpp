@@ -170,7 +170,8 @@ static int finditem(Scripting& s)
         if (strcmp(gamevars.items[i].name, s.word) == 0)
             found = i;
     if (!found)
-        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename, s.word);
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename,
+                shown(s.word).text);
     return found;
 }
 
