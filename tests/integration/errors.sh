@@ -35,6 +35,10 @@ run_case missing-background "GFX/TOWNBG.PCX: cannot open picture" "rm GFX/TOWNBG
 run_case damaged-tiles "GFX/TOWN.PCX: not a PCX picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
 run_case huge-tiles "GFX/TOWN.PCX: PCX picture is wider" \
     "printf '\xff\xff' | dd of=GFX/TOWN.PCX bs=1 seek=8 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/huge-tiles"
+# A tile sheet named outside the game folder is refused, though one lies there.
+run_case tiles-outside 'MAPS/WALK.VEK: tile sheet "../../x.pcx" refused: name has a "." or ".." part' \
+    "cp GFX/TOWN.PCX ../x.pcx && printf '../../x.pcx\0' | dd of=MAPS/WALK.VEK bs=1 seek=32 conv=notrunc status=none" \
+    "$VEK" "${H[@]}" "$tmp/tiles-outside"
 run_case missing-sprites "gfx/sprites.pcx: cannot open picture" "rm gfx/sprites.pcx" "$VEK" "${H[@]}" "$tmp/missing-sprites"
 run_case missing-font "gfx/myfont.dat: cannot load the font" "rm gfx/myfont.dat" "$VEK" "${H[@]}" "$tmp/missing-font"
 run_case no-game-folder "cannot enter the game folder" ":" "$VEK" "${H[@]}" "$tmp/nowhere"
