@@ -50,11 +50,9 @@ int useconfig(const char* path)
         fprintf(stderr, "vek: %s: cannot open the settings file: %s\n", path, strerror(errno));
         return 1;
     }
-    std::vector<unsigned char> data;
-    unsigned char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && data.size() <= CONFIGMAX)
-        data.insert(data.end(), chunk, chunk + got);
+    // One byte more than the bound tells a file that is too long.
+    std::vector<unsigned char> data(CONFIGMAX + 1);
+    data.resize(fread(data.data(), 1, data.size(), in));
     int bad = ferror(in);
     fclose(in);
     size_t at = 0;
