@@ -4,7 +4,6 @@
 #include "shell/Names.h"
 #include <allegro.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +23,9 @@ static int present; // the current file was there
 // nothing an author writes is refused.
 static const char* configfault(const std::vector<unsigned char>& f, size_t& at)
 {
+    at = CONFIGMAX;
     if (f.size() > CONFIGMAX)
-        return "longer than any settings file";
+        return "longer than a settings file may be";
     for (at = 0; at < f.size(); at++) {
         if (f[at] < 0xf8)
             continue;
@@ -55,15 +55,13 @@ int useconfig(const char* path)
     data.resize(fread(data.data(), 1, data.size(), in));
     int bad = ferror(in);
     fclose(in);
-    size_t at = 0;
-    const char* why = bad ? "cannot read" : configfault(data, at);
-    if (why) {
-        if (data.size() > CONFIGMAX)
-            fprintf(stderr, "vek: %s: settings file refused: %s (more than %d bytes)\n", path, why, (int)CONFIGMAX);
-        else if (!bad)
-            fprintf(stderr, "vek: %s: settings file refused: %s (at byte %zu)\n", path, why, at);
-        else
-            fprintf(stderr, "vek: %s: settings file refused: %s\n", path, why);
+    if (bad) {
+        fprintf(stderr, "vek: %s: settings file refused: cannot read\n", path);
+        return 1;
+    }
+    size_t at;
+    if (const char* why = configfault(data, at)) {
+        fprintf(stderr, "vek: %s: settings file refused at byte %zu: %s\n", path, at, why);
         return 1;
     }
     // The library reads the very bytes that were checked.

@@ -34,12 +34,12 @@ run_case() {
     ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$tmp/err" || fail "$name: raw control characters: $(cat -v "$tmp/err")"
 }
 
-refused="settings file refused: broken UTF-8 that the settings reader cannot pass"
-run_case gfx-broken gfx_broken_utf8.ini gfx.ini 1 "gfx.ini: $refused (at byte 27)"
-run_case sound-broken soundsys_broken_utf8.ini soundsys.ini 1 "soundsys.ini: $refused (at byte 22)"
-run_case game-broken game_broken_utf8.ini gamedata/game.ini 1 "gamedata/game.ini: $refused (at byte 29)"
+broken="broken UTF-8 that the settings reader cannot pass"
+run_case gfx-broken gfx_broken_utf8.ini gfx.ini 1 "gfx.ini: settings file refused at byte 27: $broken"
+run_case sound-broken soundsys_broken_utf8.ini soundsys.ini 1 "soundsys.ini: settings file refused at byte 22: $broken"
+run_case game-broken game_broken_utf8.ini gamedata/game.ini 1 "gamedata/game.ini: settings file refused at byte 29: $broken"
 DAMAGE="head -c 70000 /dev/zero | tr '\\0' '#' > gfx.ini" \
-    run_case gfx-too-long "" gfx.ini 1 "gfx.ini: settings file refused: longer than any settings file (more than 65536 bytes)"
+    run_case gfx-too-long "" gfx.ini 1 "gfx.ini: settings file refused at byte 65536: longer than a settings file may be"
 DAMAGE="rm gfx.ini && mkdir gfx.ini" run_case gfx-a-folder "" gfx.ini 1 "gfx.ini: settings file refused: cannot read"
 
 run_case past-range gfx_number_past_range.ini gfx.ini 0 \
