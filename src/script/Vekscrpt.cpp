@@ -555,7 +555,8 @@ int Scripting::runword(char* name)
         tick = 0; // the script waits: this tick's steps are over
     else if (++tick == STEPSPERTICK) {
         if (!warned)
-            fprintf(stderr, "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
+            fprintf(stderr,
+                    "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
                     filename, shown(name).text, (int)STEPSPERTICK);
         warned = 1;
         tick = 0;

@@ -425,7 +425,8 @@ TEST(Drawing, AMapOfTwentyThousandEntitiesKeepsItsOrderSorted)
         for (size_t k = 0; k < map.draworder.size(); k++) {
             seen[map.draworder[k]]++;
             if (k) {
-                ASSERT_LE(ent(map.draworder[k - 1]).ypos, ent(map.draworder[k]).ypos) << "tick " << t << ", place " << k;
+                ASSERT_LE(ent(map.draworder[k - 1]).ypos, ent(map.draworder[k]).ypos)
+                    << "tick " << t << ", place " << k;
             }
         }
         ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), (long)seen.size()) << "tick " << t << ": not each entity once";

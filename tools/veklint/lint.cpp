@@ -372,7 +372,8 @@ const struct {
          const char* why = namefault(w.c_str(), 31);
          const Lintmap* target = why ? nullptr : s.lint.findmap(w);
          if (why)
-             s.report(m, 1, "changemap to \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(m, 1, "changemap to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!target)
              s.report(m, 1, "changemap to \"" + w + "\": there is no map file MAPS/" + w);
          // The entity is looked for on the new map, normally its arrival marker.
@@ -397,7 +398,8 @@ const struct {
          std::string w = m.word();
          const char* why = namefault(w.c_str(), 29);
          if (why)
-             s.report(m, 1, "changemusic to \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!fileexists(s.lint.path("MUSIC/" + w)))
              s.report(m, 1, "changemusic to \"" + w + "\": there is no song MUSIC/" + w);
      }},
@@ -449,7 +451,8 @@ const struct {
          const char* why = namefault(w.c_str(), 31);
          const char* dot = strrchr(w.c_str(), '.');
          if (why)
-             s.report(p, 1, "loadpic \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!dot || (strcasecmp(dot, ".pcx") != 0 && strcasecmp(dot, ".bmp") != 0))
              s.report(p, 1, "loadpic \"" + w + "\": only .pcx and .bmp pictures are loaded");
          else if (!fileexists(s.lint.path("GFX/" + w)))
@@ -676,7 +679,8 @@ void Lint::script(const std::string& name, const std::vector<const Lintmap*>& us
     if (why || !readfile(file, data)) {
         for (const Lintmap* m : users)
             report(path("MAPS/" + m->name), 1, 1, 1,
-                   "its script file \"" + name + "\" " + (why ? std::string("is refused: ") + why : "cannot be read") +
+                   "its script file \"" + std::string(shown(name.c_str()).text) + "\" " +
+                       (why ? std::string("is refused: ") + why : "cannot be read") +
                        ": every script of this map ends at once");
         return;
     }
