@@ -61,6 +61,26 @@ static void script_loop_100000_steps(benchmark::State& st)
 }
 BENCHMARK(script_loop_100000_steps)->Unit(benchmark::kMillisecond);
 
+// One tick of a script that never waits ("jump" to its own section), which
+// ends at the bound of steps a tick may run: the longest any tick can take
+// in a script.
+static void script_runaway_tick(benchmark::State& st)
+{
+    std::string path = benchscript("object a { jump a }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    openscript(path);
+    char name[40] = "a";
+    for (auto _ : st)
+        do
+            scripting.runword(name);
+        while (scripting.runon);
+    unlink(path.c_str());
+}
+BENCHMARK(script_runaway_tick)->Unit(benchmark::kMillisecond);
+
 // The tick of the town with the player standing, the weather running.
 static void tick_weather(benchmark::State& st, int fx)
 {

@@ -7,6 +7,8 @@
 #include "shell/Vek.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -61,9 +63,15 @@ int Map::load(const char* name)
                 (data.size() - MAPHEADER) / ENTRECORD);
         return 1;
     }
-    char newtiles[16], newback[16];
+    // The names the map gives pass the loaders' rule before any is opened;
+    // a map may have no script.
+    char newscript[16], newtiles[16], newback[16];
+    takename(newscript, &data[16]);
     takename(newtiles, &data[32]);
     takename(newback, &data[48]);
+    if ((newscript[0] && !goodname("script file", newscript, 15, path)) ||
+        !goodname("tile sheet", newtiles, 15, path) || !goodname("background", newback, 15, path))
+        return 1;
 
     // A later map freezes the last frame for the wipe, but only once its
     // pictures have loaded: a map that cannot be shown changes nothing.
@@ -184,20 +192,48 @@ void Map::clicked()
     paused = 2;
 }
 
+// The drawing order by tile row, exactly as a selection sort leaves it: for
+// each place in turn, the first entity of the smallest row among the places
+// from there on is swapped into it. An order that is already sorted, as it is
+// on most ticks, is found in one pass and left alone; otherwise a tree holds
+// the smallest (row, place) of every span of the places not yet filled, so
+// each place is filled in log n steps rather than n.
+static void sortbyrow(std::vector<int>& order, const std::vector<Mapent>& ents)
+{
+    int n = order.size();
+    int k = 1;
+    while (k < n && ents[order[k - 1]].ypos <= ents[order[k]].ypos)
+        k++;
+    if (k >= n)
+        return;
+    int leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    const int64_t none = INT64_MAX;
+    std::vector<int64_t> tree(2 * leaves, none);
+    auto key = [&](int place) { return (int64_t)ents[order[place]].ypos * ((int64_t)1 << 32) + place; };
+    auto set = [&](int place, int64_t v) {
+        int at = leaves + place;
+        for (tree[at] = v; at > 1; at /= 2)
+            tree[at / 2] = std::min(tree[at & ~1], tree[at | 1]);
+    };
+    for (int i = 0; i < n; i++)
+        tree[leaves + i] = key(i);
+    for (int at = leaves - 1; at >= 1; at--)
+        tree[at] = std::min(tree[2 * at], tree[2 * at + 1]);
+    for (int i = 0; i < n; i++) {
+        int a = (int)(tree[1] & 0xffffffff);
+        if (a != i) {
+            std::swap(order[i], order[a]);
+            set(a, key(a));
+        }
+        set(i, none);
+    }
+}
+
 void Map::update()
 {
     for (Mapent& e : entities)
         e.update();
-    int n = draworder.size();
-    for (int i = 0; i < n; i++) {
-        int a = i, best = entities[draworder[i]].ypos;
-        for (int j = i; j < n; j++)
-            if (entities[draworder[j]].ypos < best) {
-                a = j;
-                best = entities[draworder[j]].ypos;
-            }
-        int t = draworder[i];
-        draworder[i] = draworder[a];
-        draworder[a] = t;
-    }
+    sortbyrow(draworder, entities);
 }

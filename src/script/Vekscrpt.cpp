@@ -20,7 +20,8 @@ const char* const Scripting::statenames[NSTATES] = {
 };
 
 Scripting::Scripting()
-    : state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0)
+    : state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0), tick(0), spent(0),
+      warned(0)
 {
     word[0] = 0;
     filename[0] = 0;
@@ -41,6 +42,7 @@ int Scripting::getfile(const char* name)
     }
     runon = 1;
     loopmark = 0;
+    tick = spent = warned = 0;
     return 0;
 }
 
@@ -135,8 +137,10 @@ int Scripting::getnumber()
         int n = literal(word);
         grabword();
         int b = literal(word);
-        // n = 0 has no remainder: the result is the base itself.
-        int r = n ? rand() % n : 0;
+        // Every _RANDOM_ takes one draw, so the sequence stays where it would
+        // be whatever the range; n = 0 has no remainder and gives the base.
+        int r = rand();
+        r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }
     int v = literal(word);
@@ -166,7 +170,8 @@ static int finditem(Scripting& s)
         if (strcmp(gamevars.items[i].name, s.word) == 0)
             found = i;
     if (!found)
-        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename, s.word);
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename,
+                shown(s.word).text);
     return found;
 }
 
@@ -533,6 +538,10 @@ int Scripting::runword(char* name)
 {
     int result = 0;
     word[0] = 0;
+    if (spent) {
+        spent = 0;
+        runon = 1;
+    }
     if (hold == 0)
         grabword();
     if (is(word, "=EOF="))
@@ -543,6 +552,18 @@ int Scripting::runword(char* name)
         result = 1;
     if (result)
         end();
+    else if (!runon)
+        tick = 0; // the script waits: this tick's steps are over
+    else if (++tick == STEPSPERTICK) {
+        if (!warned)
+            fprintf(stderr,
+                    "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
+                    filename, shown(name).text, (int)STEPSPERTICK);
+        warned = 1;
+        tick = 0;
+        spent = 1;
+        runon = 0;
+    }
     return result;
 }
 
@@ -556,6 +577,7 @@ void Scripting::end()
     word[0] = 0;
     looptimes = loopcount = wordlen = 0;
     runon = 1;
+    tick = spent = 0;
     // A script that ended while skipping a block must not make the next
     // script skip its first commands.
     ifstate = 0;

@@ -50,6 +50,13 @@ public:
     int looptimes;
     int loopcount;
     int runon;     // 1: the main loop may run another step in this tick
+    // Steps run in this tick without a wait; at STEPSPERTICK the tick's
+    // steps end (runon 0) and the script goes on in the next tick, so a
+    // script that never waits cannot hold the game inside one tick.
+    enum { STEPSPERTICK = 1000000 };
+    long tick;     // steps run in this tick so far
+    int spent;     // the last tick ended at the bound: runon comes back at the next step
+    int warned;    // the bound was reported for this run of the script
     char filename[48]; // "MAPS/" + the open script's name, for messages
 
     Scripting();

@@ -10,9 +10,10 @@
 // character; and it must fit in maxlen characters.
 const char* namefault(const char* name, int maxlen);
 
-// namefault with one line on standard error naming what the name is for.
-// Returns 1 when the name may be opened.
-int goodname(const char* what, const char* name, int maxlen);
+// namefault with one line on standard error naming what the name is for
+// and, when from is given, the file that named it. Returns 1 when the name
+// may be opened.
+int goodname(const char* what, const char* name, int maxlen, const char* from = nullptr);
 
 // A name as it may be printed: control characters and bytes above 126 as
 // \xNN, cut to fit. Use as shown(name).text inside one printf.

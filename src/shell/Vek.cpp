@@ -8,7 +8,9 @@
 #include "gui/vekgui.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
+#include "shell/Config.h"
 #include "shell/Device.h"
+#include "shell/Names.h"
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -216,21 +218,39 @@ static int startup(int window)
     gamevars.readtables();
     if (device.install())
         return 1;
-    set_config_file("gfx.ini");
-    scanlines = get_config_int("graphics", "scanlines", 0);
-    int fullscreen = get_config_int("graphics", "fullscreen", 1) && !window;
+    if (useconfig("gfx.ini"))
+        return 1;
+    scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
+    int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (device.screenmode(fullscreen) || gfx.init())
         return 1;
-    soundsys.init();
+    if (soundsys.init() < 0) {
+        gfx.unload();
+        return 1;
+    }
     paused = 0;
     scriptme = 0;
     startofgame = 1;
-    set_config_file("gamedata/game.ini");
-    char song[30], start[32];
-    snprintf(song, sizeof song, "%s", get_config_string("startup", "startsong", "DESERT.XM"));
-    snprintf(start, sizeof start, "%s", get_config_string("startup", "startmap", "WORLD1.VEK"));
-    soundsys.startSong(song, 0);
-    if (map.load(start)) {
+    // The start song and map pass the loaders' name rule as they stand in
+    // the file, before any is cut to fit; a refused song leaves the game
+    // silent, a refused map ends the start-up.
+    static const char* const startkeys[] = {"startsong", "startmap"};
+    const char* ini = "gamedata/game.ini";
+    char song[30] = "", start[32] = "";
+    if (useconfig(ini)) {
+        gfx.unload();
+        return 1;
+    }
+    configkeys("startup", startkeys, 2);
+    const char* text = get_config_string("startup", "startsong", "DESERT.XM");
+    if (goodname("start song", text, sizeof song - 1, ini))
+        snprintf(song, sizeof song, "%s", text);
+    text = get_config_string("startup", "startmap", "WORLD1.VEK");
+    if (goodname("start map", text, sizeof start - 1, ini))
+        snprintf(start, sizeof start, "%s", text);
+    if (song[0])
+        soundsys.startSong(song, 0);
+    if (!start[0] || map.load(start)) {
         gfx.unload();
         soundsys.stopSong();
         return 1;

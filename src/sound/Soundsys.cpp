@@ -2,8 +2,10 @@
 // Allegro glue; every operation returns 1 at once while sound is off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
+#include "shell/Config.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +26,14 @@ int Soundsys::init()
     disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
     if (disabled)
         return 1;
-    set_config_file("soundsys.ini");
-    // The keys in the order they are read; a value that is not a number in
-    // its range is reported and the default stands.
+    // A settings file the game cannot use leaves sound off.
+    if (useconfig("soundsys.ini")) {
+        remove_sound();
+        disabled = 1;
+        return -1;
+    }
+    // The keys in the order they are read, each clamped to what the sound
+    // code can use.
     const struct {
         const char* key;
         int* place;
@@ -37,21 +44,10 @@ int Soundsys::init()
         {"buffer_size", &buffersize, 4096, 512, 65536},
         {"channels", &channels, 2, 1, 2},
         {"frequency", &frequency, 44100, 8000, 96000},
-        {"disable", &disabled, 0, -2147483647 - 1, 2147483647},
+        {"disable", &disabled, 0, INT_MIN, INT_MAX},
     };
-    for (const auto& k : keys) {
-        const char* text = get_config_string("music", k.key, NULL);
-        *k.place = k.fallback;
-        if (!text)
-            continue;
-        char* end;
-        long v = strtol(text, &end, 0);
-        if (end == text || *end || v < k.low || v > k.high)
-            fprintf(stderr, "vek: soundsys.ini: [music] %s \"%s\" is not a number from %d to %d; using %d\n", k.key,
-                    text, k.low, k.high, k.fallback);
-        else
-            *k.place = (int)v;
-    }
+    for (const auto& k : keys)
+        *k.place = configint("music", k.key, k.fallback, k.low, k.high);
     return disabled ? 1 : 0;
 }
 
@@ -143,6 +139,9 @@ int Soundsys::startSong(const char* name, long pos)
             }
         }
     }
+    // A refused name is no song, so a game saved now stores none and loads again.
+    if (len == sizeof songname || namefault(songname, sizeof songname - 1))
+        songname[0] = 0;
     reset_speed_counter();
     return 0;
 }

@@ -21,7 +21,7 @@ public:
     int soundingvoice[SOUNDING_MAX];
 
     ~Soundsys();
-    int init();
+    int init(); // 0 sound on, 1 off, -1 off because soundsys.ini was refused
     int playSound(const char* file, int loop);
     int stopSound();
     int startSong(const char* name, long pos);

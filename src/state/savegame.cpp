@@ -93,7 +93,8 @@ struct Checker {
         pos += 4;
         return 0;
     }
-    // A text field that ends within its size; a file name must also be bare.
+    // A text field that ends within its size; a file name must also pass the
+    // name rule of every loader.
     enum { TEXT, FILENAME, FILEORNONE };
     int text(size_t at, size_t size, int kind, const char* what)
     {
@@ -103,7 +104,7 @@ struct Checker {
         if (kind == TEXT || (kind == FILEORNONE && *p == 0))
             return 0;
         const char* why = namefault(p, size - 1);
-        return why ? fault(at, "%s \"%s\" refused: %s", what, p, why) : 0;
+        return why ? fault(at, "%s \"%s\" refused: %s", what, shown(p).text, why) : 0;
     }
     int run(int itemcount);
 };

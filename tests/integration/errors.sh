@@ -35,6 +35,10 @@ run_case missing-background "GFX/TOWNBG.PCX: cannot open picture" "rm GFX/TOWNBG
 run_case damaged-tiles "GFX/TOWN.PCX: not a BMP, LBM, PCX or TGA picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
 run_case huge-tiles "GFX/TOWN.PCX: picture is 65536x512, more than the 16777216 pixels" \
     "printf '\xff\xff' | dd of=GFX/TOWN.PCX bs=1 seek=8 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/huge-tiles"
+# A tile sheet named outside the game folder is refused, though one lies there.
+run_case tiles-outside 'MAPS/WALK.VEK: tile sheet "../../x.pcx" refused: name has a "." or ".." part' \
+    "cp GFX/TOWN.PCX ../x.pcx && printf '../../x.pcx\0' | dd of=MAPS/WALK.VEK bs=1 seek=32 conv=notrunc status=none" \
+    "$VEK" "${H[@]}" "$tmp/tiles-outside"
 run_case missing-sprites "gfx/sprites.pcx: cannot open picture" "rm gfx/sprites.pcx" "$VEK" "${H[@]}" "$tmp/missing-sprites"
 run_case missing-font "gfx/myfont.dat: cannot open the font file" "rm gfx/myfont.dat" "$VEK" "${H[@]}" "$tmp/missing-font"
 # Damaged pictures at start-up: run-length data cut short in a 4-bit and a

@@ -67,6 +67,11 @@ refused "a byte too many" "past the last entity"
 tiles=$((82 + 57 * p + 44 * v + 32))
 cp "$save" "$tmp/bad.sav"; printf '../../x.pcx\0' | dd of="$tmp/bad.sav" bs=1 seek=$tiles conv=notrunc status=none
 refused "a path for the tile sheet" "at byte $tiles: the map's tile sheet"
+song=$((48 + 57 * p + 44 * v))
+cp "$save" "$tmp/bad.sav"; printf '\x1b]0;owned\x07\x1b[2J.XM\0' | dd of="$tmp/bad.sav" bs=1 seek=$song conv=notrunc status=none
+refused "a song with terminal codes" \
+    'at byte '$song': the song name "\x1b]0;owned\x07\x1b[2J.XM" refused: name holds a control character'
+! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f]' <<< "$out" || fail "a song with terminal codes: raw codes printed: $(cat -v <<< "$out")"
 
 # The inventory is checked against the item table of the save's game (the
 # folder above saves/), or of --game DIR.

@@ -4,6 +4,7 @@
 // items) refused by the loader with the game left exactly as it was.
 #include "testgame.h"
 #include "gfx/Gfx.h"
+#include "script/Vekscrpt.h"
 #include "shell/Vek.h"
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
@@ -318,6 +319,61 @@ TEST_F(Save, AWorldMapIsAWorldMapAgain)
     EXPECT_EQ(map.worldmap, 1) << "worldmap after loading a save of the world map";
 }
 
+// What the game can play it can save and load again: a map in a subfolder of
+// MAPS/, reached by a script, with its script, pictures and song in
+// subfolders of their folders.
+TEST_F(Save, AMapWithItsFilesInSubfoldersPlaysSavesAndLoadsAgain)
+{
+    for (const char* dir : {"MAPS/sub", "GFX/sub", "MUSIC/sub"})
+        fs::create_directories(dir);
+    fs::copy_file("GFX/TESTTILES.PCX", "GFX/sub/T.PCX", fs::copy_options::overwrite_existing);
+    fs::copy_file("GFX/TESTBG.PCX", "GFX/sub/B.PCX", fs::copy_options::overwrite_existing);
+    int sound = !soundsys.disabled && fs::exists("MUSIC/TOWN.XM");
+    if (sound)
+        fs::copy_file("MUSIC/TOWN.XM", "MUSIC/sub/TOWN.XM", fs::copy_options::overwrite_existing);
+    Mapfile m;
+    SETNAME(m.scriptname, "sub/S.TXT");
+    SETNAME(m.tilename, "sub/T.PCX");
+    SETNAME(m.backname, "sub/B.PCX");
+    m.add("hero", 10, 10);
+    m.add("sage", 10, 11);
+    m.write("sub/R.VEK");
+    writefile("MAPS/sub/S.TXT", "object sage { int met 1 }\n=EOF=\n");
+    writefile("MAPS/TEST.TXT", "object thing { changemap sub/R.VEK 0 changemusic sub/TOWN.XM }\n=EOF=\n");
+    elsewhere();
+    SETNAME(map.scriptname, "TEST.TXT");
+    testing::internal::CaptureStderr();
+    scriptme = 1;
+    paused = 2;
+    runticks(3);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(map.tilename, "sub/T.PCX") << "the script's changemap: " << said;
+    if (sound) {
+        EXPECT_STREQ(soundsys.songname, "sub/TOWN.XM") << said;
+    }
+    ASSERT_EQ(gamevars.savegame("saves/slot3.sav"), 0) << said;
+    elsewhere();
+    ASSERT_EQ(gamevars.loadgame("saves/slot3.sav"), 0) << "a save of what plays loads again";
+    EXPECT_STREQ(map.scriptname, "sub/S.TXT");
+    EXPECT_STREQ(map.tilename, "sub/T.PCX");
+    EXPECT_STREQ(map.backname, "sub/B.PCX");
+    if (sound) {
+        EXPECT_STREQ(soundsys.songname, "sub/TOWN.XM");
+        EXPECT_NE(soundsys.stream, nullptr) << "the song in the subfolder plays again";
+    }
+    // The script in its subfolder runs when the sage is talked to.
+    gamevars.vars.clear();
+    scriptme = 1;
+    paused = 2;
+    runticks(3);
+    EXPECT_EQ(scripting.findvar("met"), 0) << "the script of the loaded map ran";
+    soundsys.stopSong();
+    elsewhere();
+    for (const char* dir : {"MAPS/sub", "GFX/sub", "MUSIC/sub"})
+        fs::remove_all(dir);
+    fs::remove("saves/slot3.sav");
+}
+
 TEST_F(Save, LoadingStartsTheSavedSongFromItsBeginning)
 {
     busy();
@@ -428,17 +484,19 @@ TEST_F(Save, DamagedFilesAreRefusedAndNothingChanges)
         {"a member's name without its NUL", unended(4 + 57, 16), 4 + 57, "does not end"},
         {"a variable's name without its NUL", unended(o.vars + 44, 40), o.vars + 44, "does not end"},
         {"the song's name without its NUL", unended(o.song, 30), o.song, "does not end"},
-        {"a song in another folder", text(o.song, 30, "../TOWN.XM"), o.song, "separator"},
-        {"a song by an absolute path", text(o.song, 30, "/etc/passwd"), o.song, "separator"},
-        {"a hidden song", text(o.song, 30, ".XM"), o.song, "dot"},
+        {"a song in another folder", text(o.song, 30, "../TOWN.XM"), o.song, "\"..\" part"},
+        {"a song by an absolute path", text(o.song, 30, "/etc/passwd"), o.song, "absolute"},
+        {"a song in a folder with no name", text(o.song, 30, "sub//TOWN.XM"), o.song, "empty part"},
+        {"a song holding terminal codes", text(o.song, 30, "\x1b[2J\x1b]0;x\a.XM"), o.song,
+         "\"\\x1b[2J\\x1b]0;x\\x07.XM\" refused: name holds a control character"},
         {"the script's name without its NUL", unended(o.script, 16), o.script, "does not end"},
-        {"a script in another folder", text(o.script, 16, "../../x.TXT"), o.script, "separator"},
+        {"a script in another folder", text(o.script, 16, "../../x.TXT"), o.script, "\"..\" part"},
         {"no tile sheet", text(o.tiles, 16, ""), o.tiles, "empty"},
-        {"a tile sheet in a folder", text(o.tiles, 16, "a/b.PCX"), o.tiles, "separator"},
+        {"a tile sheet leaving its folder", text(o.tiles, 16, "a/../../b.PCX"), o.tiles, "\"..\" part"},
         {"the tile sheet's name without its NUL", unended(o.tiles, 16), o.tiles, "does not end"},
-        {"a background with a backslash", text(o.back, 16, "a\\b.PCX"), o.back, "separator"},
-        {"a background on a drive", text(o.back, 16, "C:B.PCX"), o.back, "drive"},
-        {"a hidden background", text(o.back, 16, ".B.PCX"), o.back, "dot"},
+        {"a background with a backslash", text(o.back, 16, "a\\b.PCX"), o.back, "backslash"},
+        {"a background named as a folder", text(o.back, 16, "sub/"), o.back, "empty part"},
+        {"a background in the folder itself", text(o.back, 16, "./B.PCX"), o.back, "\".\" or"},
         {"an entity's name without its NUL", unended(o.ents + 2 * 29, 16), o.ents + 2 * 29, "does not end"},
         {"an item the item table does not have", byte(o.inv + 4, 5), o.inv + 4, "item table has 5"},
         {"one item in two slots", byte(o.inv + 1, 2), o.inv + 1, "slots 1 and 2"},
@@ -462,6 +520,7 @@ TEST_F(Save, DamagedFilesAreRefusedAndNothingChanges)
         EXPECT_EQ(gamevars.loadgame("saves/slot2.sav"), 1) << c.name << ": loaded";
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("saves/slot2.sav: not loaded"), std::string::npos) << c.name << ": stderr: " << said;
+        EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << c.name << ": raw control codes: " << said;
         EXPECT_TRUE(statejson().dump() == state) << c.name << ": the refused load changed the game";
     }
 

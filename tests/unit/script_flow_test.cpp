@@ -7,7 +7,11 @@
 #include "script/Vekscrpt.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
+#include "shell/Device.h"
+#include <algorithm>
 #include <allegro.h>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +97,56 @@ TEST(ScriptFlow, ScriptsThatNeverWaitRunWithinOneTick)
         EXPECT_EQ(scripting.runon, 1) << c.name;
         EXPECT_FALSE(scripting.infile.is_open()) << c.name << ": the file stays open";
     }
+}
+
+std::string fixture(const std::string& name)
+{
+    std::ifstream in(std::string(VEK_FIXTURES) + "/scripts/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A script that never waits would hold the game inside one tick for ever:
+// the tick's steps end at the bound, the game goes on, and the script
+// resumes in the next tick where it was, with one line for the whole run.
+TEST(ScriptFlow, AScriptThatNeverWaitsGivesBackEveryTickAndGoesOn)
+{
+    for (const char* name : {"runaway_jump.txt", "runaway_loop.txt"}) {
+        std::string file = fixture(name);
+        ASSERT_FALSE(file.empty()) << name << ": no fixture";
+        startscript(file);
+        testing::internal::CaptureStderr();
+        int before = device.ticks;
+        runticks(1);
+        EXPECT_EQ(paused, 3) << name << ": the script runs on after its first tick";
+        EXPECT_EQ(device.ticks, before + 1) << name << ": the tick ended";
+        std::string vars = vartext();
+        runticks(1);
+        EXPECT_EQ(paused, 3) << name << ": the script runs on after two ticks";
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << name << ": one line for the run, got: " << err;
+        EXPECT_NE(err.find("MAPS/TEST.TXT: section \"a\" ran 1000000 steps"), std::string::npos) << name << ": " << err;
+        if (!vars.empty()) {
+            // 3 steps a round (inc, its variable, loopback); the first tick's
+            // 1,000,000 steps begin with "object", "a", "{", "int", "n", "loop".
+            EXPECT_EQ(vars, "n=333331") << name << ": after the first tick";
+            EXPECT_EQ(vartext(), "n=666665") << name << ": after the second tick, it went on where it was";
+        }
+        resetscript();
+        paused = 0;
+    }
+}
+
+// A script that waits between long runs is never cut: the count of steps
+// starts again at every wait.
+TEST(ScriptFlow, LongRunsBetweenWaitsAreNotCut)
+{
+    startsection("int n 0 loop inc n 1 loopback 299999 delay 1 int m 0 loop inc m 1 loopback 299999");
+    testing::internal::CaptureStderr();
+    runticks(3);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(vartext(), "n=300000 m=300000");
+    EXPECT_EQ(paused, 0) << "the script ended";
+    EXPECT_EQ(err, "");
 }
 
 TEST(ScriptFlow, RunwordReportsHowTheScriptEnded)

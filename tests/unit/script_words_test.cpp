@@ -8,6 +8,8 @@
 #include "state/gamevars.h"
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +180,39 @@ TEST(ScriptWords, RandomDrawsFromItsRangeAndLeavesItsLastWord)
         int v = number("_RANDOM_ -4 0");
         ASSERT_TRUE(v >= 0 && v <= 3) << "the remainder of a truncating division by -4, got " << v;
     }
+}
+
+// The draw after "_RANDOM_ FIRST 0" in a copy of this process: the copy
+// starts from the same place in the C library's sequence as the caller.
+static int drawafter(const char* first)
+{
+    int fd[2];
+    if (pipe(fd) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        number(std::string("_RANDOM_ ") + first + " 0");
+        int v = number("_RANDOM_ 2147483647 0");
+        _exit(write(fd[1], &v, sizeof v) == sizeof v ? 0 : 1);
+    }
+    close(fd[1]);
+    int v = -1;
+    if (read(fd[0], &v, sizeof v) != sizeof v)
+        v = -1;
+    close(fd[0]);
+    waitpid(child, nullptr, 0);
+    return v;
+}
+
+TEST(ScriptWords, RandomTakesOneDrawWhateverItsRange)
+{
+    numbermap();
+    // The draw one place later in the sequence, as every range gives it.
+    int later = drawafter("7");
+    ASSERT_GE(later, 0) << "the copy of the test process gave no value";
+    for (const char* n : {"0", "1", "-4", "7", "2147483647"})
+        EXPECT_EQ(drawafter(n), later) << "the draw after \"_RANDOM_ " << n << " 0\"";
+    EXPECT_EQ(number("_RANDOM_ 0 5"), 5) << "n 0 still gives the base";
 }
 
 TEST(ScriptWords, AVariableNamedZeroGivesTheWordZeroItsValue)

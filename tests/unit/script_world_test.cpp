@@ -246,6 +246,11 @@ TEST(ScriptWorld, ItemsAreGivenAndTakenByName)
     for (int i = 0; i < INVSLOTS; i++)
         EXPECT_EQ(gamevars.inventory[i], 0) << "slot " << i;
     EXPECT_NE(err.find("no item \"Nonesuch\""), std::string::npos) << err;
+    // An item's name reaches the terminal with its control characters escaped.
+    startsection("giveitem |Bad\x1b]0;x\x07\x1b[2J|");
+    err = errors(1);
+    EXPECT_NE(err.find("no item \"Bad\\x1b]0;x\\x07\\x1b[2J\""), std::string::npos) << err;
+    EXPECT_EQ(err.find_first_of("\x1b\x07"), std::string::npos) << "raw control codes: " << err;
 }
 
 TEST(ScriptWorld, PicturesAndWeather)

@@ -2,6 +2,7 @@
 // are refused; the XM writer's bytes against the format and DUMB; the demo's
 // songs rendered offline, its effects, and the sound tools refusing bad sources.
 #include "testgame.h"
+#include "shell/Names.h"
 #include "sound/Pcmclip.h"
 #include "sound/Soundsys.h"
 #include "sound/Xmsong.h"
@@ -112,8 +113,11 @@ TEST(Soundsys, OffAGameSavedStoresAnEmptySongName)
 
 // ---- settings
 
-TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
+TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
 {
+    auto buffer = [](const Soundsys& s) { return s.buffersize; };
+    auto voices = [](const Soundsys&) { return dumb_it_max_to_mix; };
+    auto disabled = [](const Soundsys& s) { return s.disabled; };
     const struct {
         const char* name;
         const char* ini;
@@ -121,24 +125,27 @@ TEST(Soundsys, SettingsAreReadAndBadValuesTakeTheirDefaults)
         int expected;
         const char* message; // in the one line on standard error, or "" for none
     } cases[] = {
-        {"no file at all", "", [](const Soundsys& s) { return s.buffersize; }, 4096, ""},
-        {"buffer_size given", "[music]\nbuffer_size = 8192\n", [](const Soundsys& s) { return s.buffersize; }, 8192, ""},
-        {"buffer_size too small", "[music]\nbuffer_size = 10\n", [](const Soundsys& s) { return s.buffersize; }, 4096,
-         "buffer_size"},
+        {"no file at all", "", buffer, 4096, ""},
+        {"buffer_size given", "[music]\nbuffer_size = 8192\n", buffer, 8192, ""},
+        {"buffer_size in hexadecimal", "[music]\nbuffer_size = 0x2000\n", buffer, 8192, ""},
+        {"buffer_size too small", "[music]\nbuffer_size = 10\n", buffer, 512, "buffer_size = 10 is out of 512..65536"},
+        {"buffer_size past the int range", "[music]\nbuffer_size = 99999999999\n", buffer, 65536, "buffer_size"},
+        {"buffer_size far below", "[music]\nbuffer_size = -99999999999\n", buffer, 512, "buffer_size"},
+        {"an empty value", "[music]\nbuffer_size =\n", buffer, 4096, ""},
         {"channels mono", "[music]\nchannels = 1\n", [](const Soundsys& s) { return s.channels; }, 1, ""},
         {"channels 7", "[music]\nchannels = 7\n", [](const Soundsys& s) { return s.channels; }, 2, "channels"},
-        {"frequency not a number", "[music]\nfrequency = fast\n", [](const Soundsys& s) { return s.frequency; },
-         44100, "frequency"},
-        {"frequency with junk", "[music]\nfrequency = 22050Hz\n", [](const Soundsys& s) { return s.frequency; },
-         44100, "frequency"},
-        {"max_voices given", "[music]\nmax_voices = 64\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 64, ""},
-        {"max_voices 0", "[music]\nmax_voices = 0\n", [](const Soundsys&) { return dumb_it_max_to_mix; }, 128,
-         "max_voices"},
+        {"frequency not a number reads 0", "[music]\nfrequency = fast\n",
+         [](const Soundsys& s) { return s.frequency; }, 8000, "frequency"},
+        {"frequency with junk reads its number", "[music]\nfrequency = 22050Hz\n",
+         [](const Soundsys& s) { return s.frequency; }, 22050, ""},
+        {"max_voices given", "[music]\nmax_voices = 64\n", voices, 64, ""},
+        {"max_voices 12abc", "[music]\nmax_voices = 12abc\n", voices, 12, ""},
+        {"max_voices 0", "[music]\nmax_voices = 0\n", voices, 1, "max_voices"},
         {"resampling_quality 5", "[music]\nresampling_quality = 5\n",
-         [](const Soundsys&) { return dumb_resampling_quality; }, 1, "resampling_quality"},
-        {"disable 0", "[music]\ndisable = 0\n", [](const Soundsys& s) { return s.disabled; }, 0, ""},
-        {"other sections ignored", "[graphics]\nbuffer_size = 9\n", [](const Soundsys& s) { return s.buffersize; },
-         4096, ""},
+         [](const Soundsys&) { return dumb_resampling_quality; }, DUMB_RQ_N_LEVELS - 1, "resampling_quality"},
+        {"disable 0", "[music]\ndisable = 0\n", disabled, 0, ""},
+        {"disable with a note after it", "[music]\ndisable = 1 # no sound\n", disabled, 1, ""},
+        {"other sections ignored", "[graphics]\nbuffer_size = 9\n", buffer, 4096, ""},
     };
     for (const auto& c : cases) {
         Ini ini(c.ini);
@@ -200,23 +207,33 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 
 TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)
 {
-    // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached them would play.
+    // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached the
+    // one beside would play; the one in the subfolder is inside MUSIC/ and plays.
     const std::string long30(30, 'A'), long29 = std::string(26, 'A') + ".XM";
     const struct {
         std::string name;
-        const char* message;
+        const char* message; // nullptr: the song plays without a word
     } cases[] = {
-        {"../TOWN.XM", "refused"}, {"sub/TOWN.XM", "refused"}, {"./TOWN.XM", "refused"},
-        {".TOWN.XM", "refused"},   {"sub\\TOWN.XM", "refused"}, {"C:TOWN.XM", "refused"},
-        {"", "refused"},           {long30, "shorter than 30"},  {long29, "cannot load"},
+        {"../TOWN.XM", "refused"},      {"sub/TOWN.XM", nullptr},      {"./TOWN.XM", "refused"},
+        {".TOWN.XM", "cannot load"},    {"sub\\TOWN.XM", "refused"},   {"C:TOWN.XM", "cannot load"},
+        {"", "refused"},                {long30, "too long"},          {long29, "cannot load"},
+        {"sub/../../TOWN.XM", "refused"}, {"sub//TOWN.XM", "refused"}, {"/MUSIC/TOWN.XM", "refused"},
+        {"\x1b[2JTOWN.XM", "\"\\x1b[2JTOWN.XM\" refused"},
     };
     for (const auto& c : cases) {
         std::string err = stderrof([&] { EXPECT_EQ(s.startSong(c.name.c_str(), 0), 0) << c.name; });
-        EXPECT_EQ(s.module, nullptr) << "\"" << c.name << "\": nothing plays";
-        EXPECT_EQ(lines(err), 1) << "\"" << c.name << "\": one line expected, got: " << err;
-        EXPECT_NE(err.find(c.message), std::string::npos) << "\"" << c.name << "\": expected \"" << c.message
-                                                          << "\" in: " << err;
+        EXPECT_EQ(s.module != nullptr, c.message == nullptr) << "\"" << shown(c.name.c_str()).text << "\": plays";
+        EXPECT_EQ(lines(err), c.message ? 1 : 0) << "\"" << shown(c.name.c_str()).text << "\": got: " << err;
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos)
+                << "\"" << shown(c.name.c_str()).text << "\": expected \"" << c.message << "\" in: " << err;
+        }
         EXPECT_LT(strlen(s.songname), sizeof s.songname) << "\"" << c.name << "\": songname is terminated";
+        if (c.message && strcmp(c.message, "cannot load") != 0) {
+            // a game saved now must load again: it stores no song, not the refused name
+            EXPECT_STREQ(s.songname, "") << "\"" << shown(c.name.c_str()).text << "\": songname after the refusal";
+        }
+        s.stopSong();
     }
 }
 
@@ -226,7 +243,7 @@ TEST_F(Sound, ASongNameReadFromASaveWithoutItsEndIsRefusedWithoutOverrunning)
     std::string err = stderrof([&] { s.startSong(s.songname, 0); });
     EXPECT_EQ(s.module, nullptr) << "nothing plays";
     EXPECT_EQ(s.songname[sizeof s.songname - 1], 0) << "songname is terminated";
-    EXPECT_NE(err.find("shorter than 30"), std::string::npos) << err;
+    EXPECT_NE(err.find("too long"), std::string::npos) << err;
 }
 
 TEST_F(Sound, TheCurrentSongStartsAgainByItsOwnName)
@@ -261,7 +278,8 @@ TEST_F(Sound, AnEffectThatCannotBePlayedPlaysNothingAndSaysSoOnce)
         const char* message;
     } cases[] = {
         {"sfx/nosuch.wav", "cannot load"}, {"sfx/text.wav", "cannot load"}, {"sfx/../select.wav", "refused"},
-        {"/tmp/x.wav", "refused"},         {"sfx/.x.wav", "refused"},       {"", "refused"},
+        {"/tmp/x.wav", "refused"},         {"sfx/.x.wav", "cannot load"},   {"", "refused"},
+        {"sfx//select.wav", "refused"},    {"sfx\\select.wav", "refused"},  {"sfx/./select.wav", "refused"},
     };
     for (const auto& c : cases) {
         SAMPLE* before = s.sample;

@@ -146,7 +146,7 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
          "MAPS/TEST.TXT:2:35: error: changemap to OTHER.VEK: that map has no entity \"gate\"; the player is not "
          "placed"},
         {"changemappath.TXT", "MAPS/TEST.TXT:2:25: error: changemap to \"../OTHER.VEK\": the game refuses the name "
-                              "(name holds a path separator or drive)"},
+                              "(name has a \".\" or \"..\" part)"},
         {"loadpicmissing.TXT",
          "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.PCX\": there is no picture GFX/WANTED.PCX"},
         {"loadpickind.TXT",
@@ -194,13 +194,25 @@ TEST(Veklint, MapsAndScriptFilesItCannotRead)
 {
     const struct {
         const char* name;
-        const char* map;  // the bytes of MAPS/BAD.VEK, or empty for a map naming a missing script
+        const char* map;  // the bytes of MAPS/BAD.VEK, or empty for a map with this one field
+        char (Mapfile::*field)[16];
+        const char* value;
         const char* report;
     } cases[] = {
-        {"a map cut short", "short", "MAPS/BAD.VEK:1:1: error: the game refuses this map: it is shorter than a "
-                                     "map file's header"},
-        {"a missing script file", "", "MAPS/BAD.VEK:1:1: error: its script file \"NOSUCH.TXT\" cannot be read: "
-                                      "every script of this map ends at once"},
+        {"a map cut short", "short", nullptr, "", "MAPS/BAD.VEK:1:1: error: the game refuses this map: it is shorter "
+                                                  "than a map file's header"},
+        {"a missing script file", "", &Mapfile::scriptname, "NOSUCH.TXT",
+         "MAPS/BAD.VEK:1:1: error: its script file \"NOSUCH.TXT\" cannot be read: every script of this map ends at "
+         "once"},
+        {"a script file by an absolute name", "", &Mapfile::scriptname, "/etc/passwd",
+         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its script file \"/etc/passwd\" is refused (absolute "
+         "name)"},
+        {"a tile sheet outside the game", "", &Mapfile::tilename, "../../x.pcx",
+         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its tile sheet \"../../x.pcx\" is refused (name has a "
+         "\".\" or \"..\" part)"},
+        {"a background with terminal codes", "", &Mapfile::backname, "\x1b[2JB.PCX",
+         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its background \"\\x1b[2JB.PCX\" is refused (name "
+         "holds a control character)"},
     };
     for (const auto& c : cases) {
         lintgame(fixture("clean.TXT"));
@@ -208,7 +220,7 @@ TEST(Veklint, MapsAndScriptFilesItCannotRead)
             put("MAPS/BAD.VEK", c.map);
         } else {
             Mapfile m;
-            strcpy(m.scriptname, "NOSUCH.TXT");
+            strcpy(m.*c.field, c.value);
             m.add("player", 5, 5);
             put("MAPS/BAD.VEK", bytes(m));
         }

@@ -2,7 +2,10 @@
 // arrivals (trail marks, touch scripts), talking, and the drawing order.
 #include "testgame.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <allegro.h>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,6 +322,115 @@ TEST(Drawing, TheOrderFollowsTheTileRowsAndKeepsTiesStable)
     EXPECT_EQ(map.draworder, (std::vector<int>{2, 0, 3, 1}));
     map.update();
     EXPECT_EQ(map.draworder, (std::vector<int>{2, 0, 3, 1})) << "a sorted order stays as it is";
+}
+
+// The drawing order after a tick, worked out as the game's design states it:
+// a selection sort by tile row, swapping in the first smallest row found.
+std::vector<int> selectionsorted(std::vector<int> order)
+{
+    int n = order.size();
+    for (int i = 0; i < n; i++) {
+        int a = i, best = ent(order[i]).ypos;
+        for (int j = i; j < n; j++)
+            if (ent(order[j]).ypos < best) {
+                a = j;
+                best = ent(order[j]).ypos;
+            }
+        std::swap(order[i], order[a]);
+    }
+    return order;
+}
+
+// Rows and a starting order, the same on every run.
+struct Lcg {
+    unsigned v;
+    int next(int n)
+    {
+        v = v * 1103515245u + 12345u;
+        return (int)((v >> 16) % (unsigned)n);
+    }
+};
+
+TEST(Drawing, TheOrderIsExactlyTheSelectionSortsWhateverTheRows)
+{
+    struct Case {
+        std::string name;
+        std::vector<int> rows, order;
+    };
+    std::vector<Case> cases = {
+        {"sorted", {1, 2, 2, 3}, {0, 1, 2, 3}},
+        {"a swap carries one past its equal", {1, 2, 2, 1}, {0, 1, 2, 3}},
+        {"reversed", {5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
+        {"one row, any order", {3, 3, 3, 3}, {3, 1, 0, 2}},
+        {"the ends of the row range", {0, 127, -128, 5, -1}, {4, 3, 2, 1, 0}},
+        {"one out of place at the end", {2, 3, 4, 5, 6, 1}, {0, 1, 2, 3, 4, 5}},
+        {"the player alone", {7}, {0}},
+    };
+    Lcg r{7};
+    for (int c = 0; c < 12; c++) {
+        Case k{"mixed rows " + std::to_string(c), {}, {}};
+        int n = 2 + r.next(300), rows = 1 + r.next(12);
+        for (int i = 0; i < n; i++) {
+            k.rows.push_back(r.next(rows));
+            k.order.push_back(i);
+        }
+        for (int i = n - 1; i > 0 && c % 2; i--)
+            std::swap(k.order[i], k.order[r.next(i + 1)]);
+        cases.push_back(k);
+    }
+    for (const Case& c : cases) {
+        Mapfile m = field();
+        for (size_t i = 1; i < c.rows.size(); i++)
+            m.add("e", 2, 2, 1, 0);
+        m.write("T.VEK");
+        freshmap("T.VEK");
+        for (size_t i = 0; i < c.rows.size(); i++)
+            ent(i).ypos = c.rows[i];
+        map.draworder = c.order;
+        std::vector<int> want = selectionsorted(c.order);
+        map.update();
+        EXPECT_EQ(map.draworder, want) << c.name;
+    }
+}
+
+TEST(Drawing, WanderersKeepTheOrderTheSelectionSortGivesTickByTick)
+{
+    Mapfile m = field();
+    Lcg r{11};
+    for (int i = 0; i < 300; i++)
+        m.add("w", 1 + r.next(30), 1 + r.next(20), 1, i % 3 == 0, 0, 1);
+    m.write("T.VEK");
+    freshmap("T.VEK");
+    int changed = 0;
+    for (int t = 0; t < 150; t++) {
+        std::vector<int> before = map.draworder;
+        map.update(); // the entities move, then the order is sorted from the last one
+        changed += map.draworder != before;
+        ASSERT_EQ(map.draworder, selectionsorted(before)) << "tick " << t;
+    }
+    EXPECT_GT(changed, 10) << "rows changed on too few ticks to test the sort";
+}
+
+TEST(Drawing, AMapOfTwentyThousandEntitiesKeepsItsOrderSorted)
+{
+    Mapfile m = field();
+    Lcg r{5};
+    for (int i = 0; i < 20000; i++)
+        m.add("many", 1 + r.next(30), 1 + r.next(20), 1, 0, 0, i % 2);
+    m.write("MANY.VEK");
+    freshmap("MANY.VEK");
+    for (int t = 0; t < 40; t++) {
+        runticks(1);
+        std::vector<int> seen(map.entities.size(), 0);
+        for (size_t k = 0; k < map.draworder.size(); k++) {
+            seen[map.draworder[k]]++;
+            if (k) {
+                ASSERT_LE(ent(map.draworder[k - 1]).ypos, ent(map.draworder[k]).ypos)
+                    << "tick " << t << ", place " << k;
+            }
+        }
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), (long)seen.size()) << "tick " << t << ": not each entity once";
+    }
 }
 
 } // namespace

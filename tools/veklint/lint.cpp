@@ -102,6 +102,21 @@ void Lint::readmaps()
             report(file, 1, 1, 1, std::string("the game refuses this map: it is ") + why);
             continue;
         }
+        // The names it gives pass the loaders' name rule (a map may have no script).
+        static const struct {
+            size_t at;
+            const char* what;
+        } names[] = {{16, "script file"}, {32, "tile sheet"}, {48, "background"}};
+        for (const auto& f : names) {
+            std::string name = field(data, f.at, 15);
+            if ((why = f.at == 16 && name.empty() ? nullptr : namefault(name.c_str(), 15))) {
+                report(file, 1, 1, 1, std::string("the game refuses this map: its ") + f.what + " \"" +
+                                          shown(name.c_str()).text + "\" is refused (" + why + ")");
+                break;
+            }
+        }
+        if (why)
+            continue;
         Lintmap m{n, field(data, 16, 15), {}};
         for (int i = 0; i < count; i++) {
             size_t r = MAPHEADER + (size_t)i * ENTRECORD;
@@ -357,7 +372,8 @@ const struct {
          const char* why = namefault(w.c_str(), 31);
          const Lintmap* target = why ? nullptr : s.lint.findmap(w);
          if (why)
-             s.report(m, 1, "changemap to \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(m, 1, "changemap to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!target)
              s.report(m, 1, "changemap to \"" + w + "\": there is no map file MAPS/" + w);
          // The entity is looked for on the new map, normally its arrival marker.
@@ -382,7 +398,8 @@ const struct {
          std::string w = m.word();
          const char* why = namefault(w.c_str(), 29);
          if (why)
-             s.report(m, 1, "changemusic to \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!fileexists(s.lint.path("MUSIC/" + w)))
              s.report(m, 1, "changemusic to \"" + w + "\": there is no song MUSIC/" + w);
      }},
@@ -434,7 +451,8 @@ const struct {
          const char* why = namefault(w.c_str(), 31);
          const char* dot = strrchr(w.c_str(), '.');
          if (why)
-             s.report(p, 1, "loadpic \"" + w + "\": the game refuses the name (" + why + ")");
+             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
+                                 why + ")");
          else if (!dot || (strcasecmp(dot, ".pcx") != 0 && strcasecmp(dot, ".bmp") != 0))
              s.report(p, 1, "loadpic \"" + w + "\": only .pcx and .bmp pictures are loaded");
          else if (!fileexists(s.lint.path("GFX/" + w)))
@@ -661,7 +679,8 @@ void Lint::script(const std::string& name, const std::vector<const Lintmap*>& us
     if (why || !readfile(file, data)) {
         for (const Lintmap* m : users)
             report(path("MAPS/" + m->name), 1, 1, 1,
-                   "its script file \"" + name + "\" " + (why ? std::string("is refused: ") + why : "cannot be read") +
+                   "its script file \"" + std::string(shown(name.c_str()).text) + "\" " +
+                       (why ? std::string("is refused: ") + why : "cannot be read") +
                        ": every script of this map ends at once");
         return;
     }
