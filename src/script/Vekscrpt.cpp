@@ -4,6 +4,7 @@
 #include "script/Vekscrpt.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
+#include "shell/Controls.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -385,7 +386,7 @@ static constexpr struct Statestep {
      }},
     {Scripting::textend, [](Scripting& s, char*) {
          if (s.hold == 3) {
-             if (key[KEY_ENTER])
+             if (controls.held(CTL_TALK))
                  s.hold = 1;
          } else if (s.hold == 1) {
              textbox(-1); // closes by one step; sets hold to 2 when gone
@@ -510,7 +511,7 @@ static constexpr struct Statestep {
          return 0;
      }},
     {Scripting::enterwait, [](Scripting& s, char*) {
-         if (key[KEY_ENTER]) {
+         if (controls.held(CTL_TALK)) {
              s.hold = 0;
              s.state = Scripting::command;
              s.runon = 1;

@@ -8,6 +8,7 @@
 #include "gui/vekgui.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
+#include "shell/Controls.h"
 #include "shell/Device.h"
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
@@ -46,11 +47,17 @@ void reset_speed_counter()
     speed_counter = 0;
 }
 
+// The moves in the order they are tried: left before right before up before down.
+static const struct {
+    int control;
+    void (Mapent::*move)(int);
+} moves[] = {{CTL_LEFT, &Mapent::moveleft}, {CTL_RIGHT, &Mapent::moveright}, {CTL_UP, &Mapent::moveup},
+             {CTL_DOWN, &Mapent::movedown}};
+
 void getControls()
 {
     int collide = 1;
-    int held = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_LEFT] || key[KEY_RIGHT] || key[KEY_UP] ||
-               key[KEY_DOWN] || (mouse_b & 3);
+    int held = controls.anyheld() || (mouse_b & 3);
     if (waitkeyoff && !held)
         waitkeyoff = 0;
     if (waitkeyoff || paused != 0)
@@ -58,25 +65,22 @@ void getControls()
     if (key[KEY_TAB] && key[KEY_J])
         collide = 0; // the walk-through chord
     Mapent& player = map.entities[0];
-    player.speed = key[KEY_LSHIFT] || key[KEY_RSHIFT] ? 4 : 2;
-    if ((key[KEY_ESC] || (mouse_b & 2)) && player.step == 0) {
+    player.speed = controls.held(CTL_RUN) ? 4 : 2;
+    if ((controls.held(CTL_MENU) || (mouse_b & 2)) && player.step == 0) {
         menusys.startup(1);
         paused = 4;
         waitkeyoff = 1;
         return;
     }
-    if (key[KEY_ENTER] && player.step == 0) {
+    if (controls.held(CTL_TALK) && player.step == 0) {
         map.clicked();
         return;
     }
-    if (key[KEY_LEFT])
-        player.moveleft(collide);
-    else if (key[KEY_RIGHT])
-        player.moveright(collide);
-    else if (key[KEY_UP])
-        player.moveup(collide);
-    else if (key[KEY_DOWN])
-        player.movedown(collide);
+    for (const auto& m : moves)
+        if (controls.held(m.control)) {
+            (player.*m.move)(collide);
+            break;
+        }
 }
 
 void vektick()
@@ -216,6 +220,7 @@ static int startup(int window)
     gamevars.readtables();
     if (device.install())
         return 1;
+    controls.read("controls.ini");
     set_config_file("gfx.ini");
     scanlines = get_config_int("graphics", "scanlines", 0);
     int fullscreen = get_config_int("graphics", "fullscreen", 1) && !window;
