@@ -4,6 +4,7 @@
 #include "shell/Controls.h"
 #include "shell/Config.h"
 #include "shell/Device.h"
+#include "shell/Names.h"
 #include <allegro.h>
 #include <cctype>
 #include <cstdio>
@@ -50,7 +51,7 @@ static int readkeys(const char* path, int c, int* list)
         got[i] = keycode(name.c_str());
         if (got[i] < 0) {
             fprintf(stderr, "vek: %s: [keys] %s: no key is called \"%s\"; keeping the default; the keys are: %s\n",
-                    path, table[c].name, names[i], keychoices().c_str());
+                    path, table[c].name, shown(names[i]).text, keychoices().c_str());
             return 1;
         }
     }
