@@ -137,7 +137,7 @@ static const char* usage =
     "  --version         the program's version\n"
     "  --window          a window even where gfx.ini asks for full screen\n"
     "  --headless        no window, no sound device, no timer: ticks run back to back\n"
-    "  --input FILE      keyboard and mouse from an input script\n"
+    "  --input FILE      keyboard, mouse and gamepad from an input script\n"
     "  --ticks N         end after N logic ticks\n"
     "  --screenshot FILE at the end, write the last 640x480 frame as a PNG file\n"
     "  --state FILE      at the end, write the game's state as JSON\n";
