@@ -213,6 +213,22 @@ static int isdir(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The demo game: the one installed beside the program (PREFIX/share/vek/demo
+// for PREFIX/bin/vek), else the one the build made.
+static std::string demodir()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string bin = exe;
+        std::string installed = bin.substr(0, bin.rfind('/') + 1) + VEK_DEMO_FROM_BIN;
+        if (isdir((installed + "/gamedata").c_str()))
+            return installed;
+    }
+    return VEK_DEMO_DIR;
+}
+
 // Start-up from the game folder on: tables, the game library and screen,
 // surfaces and font, sound, the first song and the first map.
 static int startup(int window)
@@ -262,7 +278,7 @@ int vekmain(int argc, char** argv)
         return status;
     if (!o.input.empty() && device.readscript(o.input.c_str()))
         return 1;
-    std::string dir = !o.gamedir.empty() ? o.gamedir : isdir("gamedata") ? "." : VEK_DEMO_DIR;
+    std::string dir = !o.gamedir.empty() ? o.gamedir : isdir("gamedata") ? "." : demodir();
     if (chdir(dir.c_str()) != 0) {
         fprintf(stderr, "vek: %s: cannot enter the game folder\n", dir.c_str());
         return 1;
