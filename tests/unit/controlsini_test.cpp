@@ -112,4 +112,20 @@ TEST(ControlsIni, EachFileAgainstTheControls)
     waitkeyoff = 0;
 }
 
+// The sample installed with the docs spells out the defaults.
+TEST(ControlsIni, TheSampleFileIsTheDefaults)
+{
+    const char* sample = VEK_FIXTURES "/../../docs/controls.ini";
+    testing::internal::CaptureStderr();
+    controls.read(sample);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << sample;
+    Controls defaults;
+    for (int c = 0; c < CONTROLS; c++) {
+        for (int k = 0; k < CONTROLKEYS; k++)
+            EXPECT_EQ(controls.keys[c][k], defaults.keys[c][k]) << "control " << c << ", key " << k;
+        EXPECT_EQ(controls.button[c], defaults.button[c]) << "control " << c;
+    }
+    controls = Controls();
+}
+
 } // namespace
