@@ -114,11 +114,12 @@ int Device::padway(int way) const
         return 0;
     // The first stick walks; so does the last of a pad with four or more,
     // where eight-axis pads put the d-pad (between them lie the second
-    // stick and the triggers, which rest at one end).
+    // stick and the triggers, which rest at one end). A one-axis stick (a
+    // throttle, also at rest at one end) never walks.
     const JOYSTICK_INFO& j = joy[0];
     const auto& w = ways[way];
     auto on = [&](const JOYSTICK_STICK_INFO& s) {
-        return s.num_axis > w.axis && (w.far ? s.axis[w.axis].d2 : s.axis[w.axis].d1);
+        return s.num_axis >= 2 && (w.far ? s.axis[w.axis].d2 : s.axis[w.axis].d1);
     };
     return (j.num_sticks >= 1 && on(j.stick[0])) || (j.num_sticks >= 4 && on(j.stick[j.num_sticks - 1]));
 }

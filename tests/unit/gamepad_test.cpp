@@ -84,23 +84,26 @@ TEST_F(Gamepad, OneTickOfHeldSticksAndButtons)
 
 // Pads differ in how many sticks they have: the first always walks, and the
 // last of four or more (an eight-axis pad's d-pad); the second stick and the
-// triggers between them never do, though a trigger at rest reads as held.
+// triggers between them never do, though a trigger at rest reads as held,
+// nor does a one-axis throttle.
 TEST_F(Gamepad, WhichSticksWalk)
 {
     const struct {
-        int sticks, held, walks;
+        int sticks, held, axes, walks;
     } cases[] = {
-        {1, 0, 1}, {2, 0, 1}, {2, 1, 0}, {3, 2, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 1}, {5, 3, 0}, {5, 4, 1},
+        {1, 0, 2, 1}, {2, 0, 2, 1}, {2, 1, 2, 0}, {3, 2, 2, 0}, {4, 1, 2, 0}, {4, 2, 2, 0},
+        {4, 3, 2, 1}, {5, 3, 2, 0}, {5, 4, 2, 1}, {5, 4, 1, 0}, {1, 0, 1, 0},
     };
     for (const auto& c : cases) {
         SetUp();
         play("1");
         device.input();
         joy[0].num_sticks = c.sticks;
-        joy[0].stick[c.held].num_axis = 2;
+        joy[0].stick[c.held].num_axis = c.axes;
         joy[0].stick[c.held].axis[0].d1 = 1;
         getControls();
-        EXPECT_EQ(map.entities[0].step, c.walks) << c.sticks << " sticks, stick " << c.held + 1 << " held left";
+        EXPECT_EQ(map.entities[0].step, c.walks)
+            << c.sticks << " sticks, stick " << c.held + 1 << " of " << c.axes << " axes held left";
     }
     SetUp();
     play("1 JOY_LEFT JOY_B2");
