@@ -75,13 +75,7 @@ TEST(ControlsIni, EachFileAgainstTheControls)
         controls.read("controls.ini");
         std::string err = testing::internal::GetCapturedStderr();
 
-        Mapfile m;
-        m.collision[9 * MAPW + 11] = 1;
-        m.add("player", 10, 9);
-        m.add("talker", 10, 8, 3);
-        m.write("KEYS.VEK");
-        freshmap("KEYS.VEK");
-        map.entities[0].facing = 6;
+        controlsmap(9, 6); // facing up at the talker, a wall to the right
         hold(c.keys);
         joy[0] = JOYSTICK_INFO{};
         joy[0].num_buttons = MAX_JOYSTICK_BUTTONS;
@@ -92,12 +86,7 @@ TEST(ControlsIni, EachFileAgainstTheControls)
         getControls();
         device.haspad = 0;
 
-        const Mapent& p = map.entities[0];
-        EXPECT_EQ(p.facing, c.facing) << c.name;
-        EXPECT_EQ(p.step, c.step) << c.name;
-        EXPECT_EQ(p.speed, c.speed) << c.name;
-        EXPECT_EQ(paused, c.mode) << c.name;
-        EXPECT_EQ(waitkeyoff, c.waitafter) << c.name;
+        expectwalk(c.name, c.facing, c.step, c.speed, c.mode, c.waitafter);
         if (*c.says)
             EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": said " << err;
         else

@@ -15,17 +15,8 @@ namespace {
 
 class Gamepad : public ::testing::Test {
 protected:
-    // The player at (10, 9) facing up at a talker, a wall to its right.
-    void SetUp() override
-    {
-        Mapfile m;
-        m.collision[9 * MAPW + 11] = 1;
-        m.add("player", 10, 9);
-        m.add("talker", 10, 8, 3);
-        m.write("PAD.VEK");
-        freshmap("PAD.VEK");
-        map.entities[0].facing = 6;
-    }
+    // The player at (10, 9) facing up at the talker, a wall to its right.
+    void SetUp() override { controlsmap(9, 6); }
     void TearDown() override
     {
         device.scripted = 0;
@@ -73,12 +64,7 @@ TEST_F(Gamepad, OneTickOfHeldSticksAndButtons)
         play(c.script);
         device.input();
         getControls();
-        const Mapent& p = map.entities[0];
-        EXPECT_EQ(p.facing, c.facing) << c.script;
-        EXPECT_EQ(p.step, c.step) << c.script;
-        EXPECT_EQ(p.speed, c.speed) << c.script;
-        EXPECT_EQ(paused, c.mode) << c.script;
-        EXPECT_EQ(waitkeyoff, c.mode == 4) << c.script;
+        expectwalk(c.script, c.facing, c.step, c.speed, c.mode, c.mode == 4);
     }
 }
 
