@@ -1,9 +1,11 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
 # Both install what is missing, configure with CMake and build; play uses an
-# optimised build, test a build with AddressSanitizer and UBSan.
+# optimised build, test a build with AddressSanitizer and UBSan. `make
+# install PREFIX=DIR` installs the optimised build (default /usr/local).
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: play test build build-test deps bench clean
+.PHONY: play test build build-test deps bench clean install
 
 deps:
 	@./tools/install-deps
@@ -21,6 +23,9 @@ build-test: deps
 
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	./build/bench/vekbench

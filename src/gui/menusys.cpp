@@ -6,6 +6,7 @@
 #include "gui/vekgui.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
+#include "state/savefile.h"
 #include <allegro.h>
 #include <cstdio>
 
@@ -23,7 +24,7 @@ struct Button {
 
 void buildfilename(int slot)
 {
-    snprintf(menusys.filename, sizeof menusys.filename, "saves/slot%d.sav", slot + 1);
+    snprintf(menusys.filename, sizeof menusys.filename, "%s", savepath(slot + 1).c_str());
 }
 
 // The item in an inventory slot; a number outside the table (which loading

@@ -2,13 +2,14 @@
 // worked through the click areas. While the game is in menu mode the main
 // loop calls runmenu once a tick; startup shows a screen.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 enum { MENUMEMBERS = 6 }; // party members the characters screen shows at once
 
 class Menusys {
 public:
-    char filename[32];   // "saves/slotN.sav" of the slot chosen on screens 2 and 3
+    char filename[PATH_MAX]; // the save file of the slot chosen on screens 2 and 3 (savepath)
     int32_t selected;    // the chosen row: a save slot (0..3) or an inventory slot (0..19)
     int32_t curscreen;   // the screen shown
     int32_t firstmember; // the party member at the top of the characters screen

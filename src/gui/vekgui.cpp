@@ -2,6 +2,7 @@
 // choice under the pointer, or a step of the pointer to the previous or next
 // area. Every input it acts on sets waitkeyoff, so a held key acts once.
 #include "gui/vekgui.h"
+#include "shell/Controls.h"
 #include "shell/Device.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -22,11 +23,11 @@ void Vekgui::makearea(int x1, int y1, int x2, int y2, int id)
 
 int Vekgui::waitclick()
 {
-    if ((mouse_b & 2) || key[KEY_ESC]) {
+    if ((mouse_b & 2) || controls.held(CTL_MENU)) {
         waitkeyoff = 1;
         return -1;
     }
-    if ((mouse_b & 1) || key[KEY_ENTER]) {
+    if ((mouse_b & 1) || controls.held(CTL_TALK)) {
         for (const Clickarea& a : areas)
             if (a.x1 < mouse_x && mouse_x < a.x2 && a.y1 < mouse_y && mouse_y < a.y2) {
                 waitkeyoff = 1;
@@ -36,12 +37,12 @@ int Vekgui::waitclick()
         // A click beside every area is not taken: while the button stays
         // down, moving the pointer into an area still chooses it.
     }
-    if (key[KEY_UP] || key[KEY_LEFT]) {
+    if (controls.held(CTL_UP) || controls.held(CTL_LEFT)) {
         current--;
         placemouse();
         waitkeyoff = 1;
     }
-    if (key[KEY_DOWN] || key[KEY_RIGHT]) {
+    if (controls.held(CTL_DOWN) || controls.held(CTL_RIGHT)) {
         current++;
         placemouse();
         waitkeyoff = 1;

@@ -4,6 +4,7 @@
 #include "script/Vekscrpt.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
+#include "shell/Controls.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -391,7 +392,7 @@ static constexpr struct Statestep {
      }},
     {Scripting::textend, [](Scripting& s, char*) {
          if (s.hold == 3) {
-             if (key[KEY_ENTER])
+             if (controls.held(CTL_TALK))
                  s.hold = 1;
          } else if (s.hold == 1) {
              textbox(-1); // closes by one step; sets hold to 2 when gone
@@ -516,7 +517,7 @@ static constexpr struct Statestep {
          return 0;
      }},
     {Scripting::enterwait, [](Scripting& s, char*) {
-         if (key[KEY_ENTER]) {
+         if (controls.held(CTL_TALK)) {
              s.hold = 0;
              s.state = Scripting::command;
              s.runon = 1;

@@ -1,6 +1,6 @@
 // Device: installing Allegro with or without a display, the screen mode, the
-// timer, and feeding key[]/mouse_b/mouse_x/mouse_y from the real devices or
-// from an input script before each tick.
+// timer, and feeding key[]/mouse_b/mouse_x/mouse_y and the gamepad's joy[0]
+// from the real devices or from an input script before each tick.
 #include "shell/Device.h"
 #include "shell/Vek.h"
 #include <allegro.h>
@@ -25,7 +25,23 @@ static const struct {
     K(END), K(PGUP), K(PGDN), K(LEFT), K(RIGHT), K(UP), K(DOWN), K(ENTER_PAD), K(LSHIFT), K(RSHIFT),
     K(LCONTROL), K(RCONTROL), K(ALT), K(ALTGR),
 #undef K
-    {"MB1", INPUT_MB1}, {"MB2", INPUT_MB2},
+};
+
+// What an input script holds besides keys; JOY_B1 to JOY_B32 are the buttons.
+static const struct {
+    const char* name;
+    int code;
+} scriptnames[] = {
+    {"MB1", INPUT_MB1},
+    {"MB2", INPUT_MB2},
+    {"JOY_UP", INPUT_STICK},
+    {"JOY_DOWN", INPUT_STICK + 1},
+    {"JOY_LEFT", INPUT_STICK + 2},
+    {"JOY_RIGHT", INPUT_STICK + 3},
+    {"JOY_PAD_UP", INPUT_DPAD},
+    {"JOY_PAD_DOWN", INPUT_DPAD + 1},
+    {"JOY_PAD_LEFT", INPUT_DPAD + 2},
+    {"JOY_PAD_RIGHT", INPUT_DPAD + 3},
 };
 
 int keycode(const char* name)
@@ -34,6 +50,83 @@ int keycode(const char* name)
         if (strcmp(k.name, name) == 0)
             return k.code;
     return -1;
+}
+
+std::string keychoices()
+{
+    std::string all;
+    for (const auto& k : keynames)
+        all += std::string(all.empty() ? "" : " ") + k.name;
+    return all;
+}
+
+static int inputcode(const char* name)
+{
+    for (const auto& k : scriptnames)
+        if (strcmp(k.name, name) == 0)
+            return k.code;
+    if (strncmp(name, "JOY_B", 5) == 0 && name[5] >= '1' && name[5] <= '9') {
+        char* end;
+        long n = strtol(name + 5, &end, 10);
+        if (*end == 0 && n <= MAX_JOYSTICK_BUTTONS)
+            return INPUT_BUTTON + n - 1;
+    }
+    return keycode(name);
+}
+
+// Where a way of a stick shows in joy[]: the axis (0 across, 1 up and down),
+// which end (d1 left or up, d2 right or down) and the position there.
+static const struct {
+    int axis, far, pos;
+} ways[4] = {{1, 0, -128}, {1, 1, 128}, {0, 0, -128}, {0, 1, 128}};
+
+// The input script's gamepad has the layout of the common eight-axis pads:
+// four two-axis sticks, the d-pad last, and 32 buttons, all let go.
+enum { SCRIPTSTICKS = 4 };
+static void scriptpad()
+{
+    JOYSTICK_INFO& j = joy[0];
+    j = JOYSTICK_INFO{};
+    j.flags = JOYFLAG_DIGITAL | JOYFLAG_ANALOGUE;
+    j.num_sticks = SCRIPTSTICKS;
+    j.num_buttons = MAX_JOYSTICK_BUTTONS;
+    for (int s = 0; s < SCRIPTSTICKS; s++) {
+        j.stick[s].flags = JOYFLAG_DIGITAL | JOYFLAG_ANALOGUE | JOYFLAG_SIGNED;
+        j.stick[s].num_axis = 2;
+    }
+}
+
+static void scripthold(int code)
+{
+    if (code >= INPUT_BUTTON) {
+        joy[0].button[code - INPUT_BUTTON].b = 1;
+        return;
+    }
+    const auto& w = ways[(code - INPUT_STICK) % 4];
+    JOYSTICK_AXIS_INFO& a = joy[0].stick[code < INPUT_DPAD ? 0 : SCRIPTSTICKS - 1].axis[w.axis];
+    a.pos = w.pos;
+    (w.far ? a.d2 : a.d1) = 1;
+}
+
+int Device::padway(int way) const
+{
+    if (!haspad || way < 0 || way > 3)
+        return 0;
+    // The first stick walks; so does the last of a pad with four or more,
+    // where eight-axis pads put the d-pad (between them lie the second
+    // stick and the triggers, which rest at one end). A one-axis stick (a
+    // throttle, also at rest at one end) never walks.
+    const JOYSTICK_INFO& j = joy[0];
+    const auto& w = ways[way];
+    auto on = [&](const JOYSTICK_STICK_INFO& s) {
+        return s.num_axis >= 2 && (w.far ? s.axis[w.axis].d2 : s.axis[w.axis].d1);
+    };
+    return (j.num_sticks >= 1 && on(j.stick[0])) || (j.num_sticks >= 4 && on(j.stick[j.num_sticks - 1]));
+}
+
+int Device::padbutton(int n) const
+{
+    return haspad && n >= 1 && n <= joy[0].num_buttons && joy[0].button[n - 1].b;
 }
 
 int Device::readscript(const char* path)
@@ -65,7 +158,7 @@ int Device::readscript(const char* path)
                 why = "expected a tick count (1 or more), or mouse X Y";
             s.ticks = (int)n;
             while (!why && words >> w) {
-                int code = keycode(w.c_str());
+                int code = inputcode(w.c_str());
                 if (code < 0) {
                     fprintf(stderr, "vek: %s:%d: unknown key name \"%s\"\n", path, lineno, w.c_str());
                     return 1;
@@ -80,6 +173,7 @@ int Device::readscript(const char* path)
         script.push_back(s);
     }
     scripted = 1;
+    haspad = 1;
     next = 0;
     left = script.empty() ? 0 : script[0].ticks;
     return 0;
@@ -105,6 +199,7 @@ int Device::install()
     if (!scripted) {
         install_keyboard();
         hasmouse = install_mouse() >= 0;
+        haspad = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
     }
     return 0;
 }
@@ -131,8 +226,11 @@ int Device::screenmode(int fullscreen)
 
 void Device::input()
 {
-    if (!scripted)
+    if (!scripted) {
+        if (haspad)
+            poll_joystick();
         return;
+    }
     // Pointer moves take no tick: all that stand before the next hold apply now.
     while (next < script.size() && script[next].ticks == 0) {
         setmouse(script[next].mousex, script[next].mousey);
@@ -142,6 +240,7 @@ void Device::input()
     for (int k = 0; k < KEY_MAX; k++)
         key[k] = 0;
     mouse_b = 0;
+    scriptpad();
     if (next >= script.size())
         return;
     for (int code : script[next].keys) {
@@ -149,6 +248,8 @@ void Device::input()
             mouse_b |= 1;
         else if (code == INPUT_MB2)
             mouse_b |= 2;
+        else if (code >= INPUT_STICK)
+            scripthold(code);
         else
             key[code] = 1;
     }

@@ -1,25 +1,29 @@
 // Device: the thin layer between the game and the machine — the window (or
-// the headless frame), the 40 Hz timer, and the keyboard and mouse, real or
-// played from an input script one tick at a time.
+// the headless frame), the 40 Hz timer, and the keyboard, mouse and gamepad,
+// real or played from an input script one tick at a time.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // One instruction of an input script: hold these keys for a number of
 // ticks, or put the pointer somewhere (which takes no tick).
 struct Inputstep {
     int ticks;            // 0 for a pointer move
-    std::vector<int> keys; // Allegro scancodes; INPUT_MB1/INPUT_MB2 for the buttons
+    std::vector<int> keys; // Allegro scancodes, or the INPUT_ codes of buttons and gamepad
     int mousex, mousey;
 };
 
-enum { INPUT_MB1 = 1000, INPUT_MB2 };
+// The input script's mouse buttons and gamepad: the first stick's four
+// directions, the d-pad's, and buttons 1 to 32.
+enum { INPUT_MB1 = 1000, INPUT_MB2, INPUT_STICK, INPUT_DPAD = INPUT_STICK + 4, INPUT_BUTTON = INPUT_DPAD + 4 };
 
 class Device {
 public:
     int headless;   // no window, no sound device, no timer: ticks run back to back
     int scripted;   // keyboard and mouse come from the input script
     int hasmouse;   // the real mouse driver is installed
+    int haspad;     // joy[0] is a gamepad: the real first joystick, or the input script's
     long ticks;     // logic ticks run so far
     long maxticks;  // end after this many (0: no limit)
     std::vector<Inputstep> script;
@@ -31,6 +35,10 @@ public:
     int screenmode(int fullscreen);
     void input();  // before each tick: the held state the controls will read
     void setmouse(int x, int y);
+    // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
+    // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
+    int padway(int way) const;
+    int padbutton(int n) const;
     void owe();    // headless: one tick is owed at every pass of the main loop
     void idle();   // nothing owed: give the processor back for a moment
     int finished();
@@ -38,5 +46,7 @@ public:
 
 extern Device device;
 
-// The scancode named by an input script's key name (LEFT, ENTER, J, ...), or -1.
+// The scancode named by a key name (LEFT, ENTER, J, ...), or -1.
 int keycode(const char* name);
+// Every key name, separated by spaces.
+std::string keychoices();

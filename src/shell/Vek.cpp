@@ -9,6 +9,7 @@
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include "shell/Config.h"
+#include "shell/Controls.h"
 #include "shell/Device.h"
 #include "shell/Names.h"
 #include "shell/Vekstate.h"
@@ -48,11 +49,17 @@ void reset_speed_counter()
     speed_counter = 0;
 }
 
+// The moves in the order they are tried: left before right before up before down.
+static const struct {
+    int control;
+    void (Mapent::*move)(int);
+} moves[] = {{CTL_LEFT, &Mapent::moveleft}, {CTL_RIGHT, &Mapent::moveright}, {CTL_UP, &Mapent::moveup},
+             {CTL_DOWN, &Mapent::movedown}};
+
 void getControls()
 {
     int collide = 1;
-    int held = key[KEY_ESC] || key[KEY_ENTER] || key[KEY_LEFT] || key[KEY_RIGHT] || key[KEY_UP] ||
-               key[KEY_DOWN] || (mouse_b & 3);
+    int held = controls.anyheld() || (mouse_b & 3);
     if (waitkeyoff && !held)
         waitkeyoff = 0;
     if (waitkeyoff || paused != 0)
@@ -60,25 +67,22 @@ void getControls()
     if (key[KEY_TAB] && key[KEY_J])
         collide = 0; // the walk-through chord
     Mapent& player = map.entities[0];
-    player.speed = key[KEY_LSHIFT] || key[KEY_RSHIFT] ? 4 : 2;
-    if ((key[KEY_ESC] || (mouse_b & 2)) && player.step == 0) {
+    player.speed = controls.held(CTL_RUN) ? 4 : 2;
+    if ((controls.held(CTL_MENU) || (mouse_b & 2)) && player.step == 0) {
         menusys.startup(1);
         paused = 4;
         waitkeyoff = 1;
         return;
     }
-    if (key[KEY_ENTER] && player.step == 0) {
+    if (controls.held(CTL_TALK) && player.step == 0) {
         map.clicked();
         return;
     }
-    if (key[KEY_LEFT])
-        player.moveleft(collide);
-    else if (key[KEY_RIGHT])
-        player.moveright(collide);
-    else if (key[KEY_UP])
-        player.moveup(collide);
-    else if (key[KEY_DOWN])
-        player.movedown(collide);
+    for (const auto& m : moves)
+        if (controls.held(m.control)) {
+            (player.*m.move)(collide);
+            break;
+        }
 }
 
 void vektick()
@@ -135,7 +139,7 @@ static const char* usage =
     "  --version         the program's version\n"
     "  --window          a window even where gfx.ini asks for full screen\n"
     "  --headless        no window, no sound device, no timer: ticks run back to back\n"
-    "  --input FILE      keyboard and mouse from an input script\n"
+    "  --input FILE      keyboard, mouse and gamepad from an input script\n"
     "  --ticks N         end after N logic ticks\n"
     "  --screenshot FILE at the end, write the last 640x480 frame as a PNG file\n"
     "  --state FILE      at the end, write the game's state as JSON\n";
@@ -211,6 +215,22 @@ static int isdir(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The demo game: the one installed beside the program (PREFIX/share/vek/demo
+// for PREFIX/bin/vek), else the one the build made.
+static std::string demodir()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string bin = exe;
+        std::string installed = bin.substr(0, bin.rfind('/') + 1) + VEK_DEMO_FROM_BIN;
+        if (isdir((installed + "/gamedata").c_str()))
+            return installed;
+    }
+    return VEK_DEMO_DIR;
+}
+
 // Start-up from the game folder on: tables, the game library and screen,
 // surfaces and font, sound, the first song and the first map.
 static int startup(int window)
@@ -218,7 +238,7 @@ static int startup(int window)
     gamevars.readtables();
     if (device.install())
         return 1;
-    if (useconfig("gfx.ini"))
+    if (controls.read("controls.ini") || useconfig("gfx.ini"))
         return 1;
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
@@ -277,7 +297,7 @@ int vekmain(int argc, char** argv)
         return status;
     if (!o.input.empty() && device.readscript(o.input.c_str()))
         return 1;
-    std::string dir = !o.gamedir.empty() ? o.gamedir : isdir("gamedata") ? "." : VEK_DEMO_DIR;
+    std::string dir = !o.gamedir.empty() ? o.gamedir : isdir("gamedata") ? "." : demodir();
     if (chdir(dir.c_str()) != 0) {
         fprintf(stderr, "vek: %s: cannot enter the game folder\n", dir.c_str());
         return 1;

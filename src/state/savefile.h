@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum {
@@ -40,9 +41,17 @@ int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& 
 enum { SAVEMAX = 16 << 20 };
 int readwhole(const char* path, std::vector<unsigned char>& data);
 
+// The file of save slot n (1 to 4) of the game in the current folder:
+// saves/slotN.sav when the game can write there, else (an installed game)
+// slotN.sav in $XDG_DATA_HOME/vek/<game folder's name>/saves, by default
+// under ~/.local/share, said once on standard error. The menu and veksave
+// both ask here; the folder is made by the first save.
+std::string savepath(int slot);
+
 // Writes data as path so that a crash at any moment leaves either the old
-// file or the new one: a temporary file in the same folder (created when
-// missing), flushed and synced, renamed over path, then the folder synced.
+// file or the new one: a temporary file in the same folder (created with
+// the folders above it when missing), flushed and synced, renamed over
+// path, then the folder synced.
 // 0, or 1 with a message on standard error and the old file untouched.
 int writewhole(const char* path, const std::vector<unsigned char>& data);
 

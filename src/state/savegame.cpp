@@ -11,7 +11,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +196,58 @@ int readwhole(const char* path, std::vector<unsigned char>& data)
     return 0;
 }
 
+// Whether this process may make and replace files in a folder. This asks
+// the system rather than reading the mode bits, so that it is right for
+// the superuser (who may write into a folder whose bits say no) and on
+// read-only file systems.
+static int canwrite(const char* dir)
+{
+    return faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Where a player's own files go: $XDG_DATA_HOME, else ~/.local/share; ""
+// when neither names a folder.
+static std::string datahome()
+{
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = getenv("HOME");
+    struct passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
+    if (pw)
+        home = pw->pw_dir;
+    return home && home[0] == '/' ? std::string(home) + "/.local/share" : "";
+}
+
+std::string savepath(int slot)
+{
+    static std::string folder;
+    if (folder.empty()) {
+        struct stat st;
+        int there = stat("saves", &st) == 0;
+        char here[PATH_MAX];
+        std::string data = datahome();
+        folder = "saves";
+        if (!(there ? S_ISDIR(st.st_mode) && canwrite("saves") : canwrite(".")) && !data.empty() &&
+            getcwd(here, sizeof here)) {
+            std::string game = here;
+            folder = data + "/vek/" + game.substr(game.rfind('/') + 1) + "/saves";
+            fprintf(stderr, "vek: %s: the game folder cannot be written; saved games are kept in %s\n",
+                    shown(game.c_str()).text, shown(folder.c_str()).text);
+        }
+    }
+    return folder + "/slot" + std::to_string(slot) + ".sav";
+}
+
+// Makes dir and every missing folder above it. 0, or -1 with errno.
+static int makefolders(const std::string& dir)
+{
+    for (size_t at = 1; at <= dir.size(); at++)
+        if ((at == dir.size() || dir[at] == '/') && mkdir(dir.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+    return 0;
+}
+
 // Writes all of data to fd, through short writes and interruptions.
 static int writeall(int fd, const std::vector<unsigned char>& data)
 {
@@ -221,7 +276,7 @@ int writewhole(const char* path, const std::vector<unsigned char>& data)
         fault = what;
         err = errno;
     };
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    if (makefolders(dir) != 0)
         failed("cannot create the folder");
     else if ((fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)) < 0)
         failed("cannot create the temporary file");

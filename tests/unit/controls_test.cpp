@@ -10,13 +10,7 @@ namespace {
 // The player at (10, 10) facing down, a wall to its right, a talker above.
 void setup()
 {
-    Mapfile m;
-    m.collision[10 * MAPW + 11] = 1;
-    m.add("player", 10, 10);
-    m.add("talker", 10, 8, 3);
-    m.write("C.VEK");
-    freshmap("C.VEK");
-    map.entities[0].facing = 0;
+    controlsmap(10, 0);
 }
 
 TEST(Controls, OneTickOfHeldKeys)
@@ -45,12 +39,7 @@ TEST(Controls, OneTickOfHeldKeys)
         setup();
         hold(c.keys, c.buttons);
         getControls();
-        const Mapent& p = map.entities[0];
-        EXPECT_EQ(p.facing, c.facing) << c.name;
-        EXPECT_EQ(p.step, c.step) << c.name;
-        EXPECT_EQ(p.speed, c.speed) << c.name;
-        EXPECT_EQ(paused, c.mode) << c.name;
-        EXPECT_EQ(waitkeyoff, c.mode == 4) << c.name;
+        expectwalk(c.name, c.facing, c.step, c.speed, c.mode, c.mode == 4);
     }
     hold({});
 }

@@ -134,6 +134,27 @@ void freshmap(const char* name)
     gfx.clearover();
 }
 
+void controlsmap(int y, int facing)
+{
+    Mapfile m;
+    m.collision[y * MAPW + 11] = 1;
+    m.add("player", 10, y);
+    m.add("talker", 10, 8, 3);
+    m.write("C.VEK");
+    freshmap("C.VEK");
+    map.entities[0].facing = facing;
+}
+
+void expectwalk(const std::string& name, int facing, int step, int speed, int mode, int wait)
+{
+    const Mapent& p = map.entities[0];
+    EXPECT_EQ(p.facing, facing) << name;
+    EXPECT_EQ(p.step, step) << name;
+    EXPECT_EQ(p.speed, speed) << name;
+    EXPECT_EQ(paused, mode) << name;
+    EXPECT_EQ(waitkeyoff, wait) << name;
+}
+
 void hold(std::vector<int> keys, int buttons)
 {
     for (int k = 0; k < KEY_MAX; k++)

@@ -40,6 +40,14 @@ void writefile(const std::string& name, const std::string& content);
 // loads the map (which must load).
 void freshmap(const char* name);
 
+// The controls' map, loaded afresh: the player at (10, y) with the given
+// facing, "talker" on (10, 8), a wall to the player's right.
+void controlsmap(int y, int facing);
+
+// After one walking tick: the player's facing, step and speed, the game
+// mode and the release wait, each checked with the case's name.
+void expectwalk(const std::string& name, int facing, int step, int speed, int mode, int waitkeyoff);
+
 // Holds exactly these keys (Allegro scancodes) and mouse buttons.
 void hold(std::vector<int> keys, int buttons = 0);
 

@@ -5,6 +5,7 @@
 #include "shell/Vekstate.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,12 +16,16 @@ using nlohmann::json;
 
 static const char* usage =
     "usage: veksave [--check] [--game DIR] FILE\n"
+    "       veksave [--check] [--game DIR] --slot N\n"
     "Prints the saved game FILE (saves/slotN.sav) as JSON, with the field names of the game's\n"
     "state JSON (vek --state). Exit status 0, or 1 when FILE is not a loadable save.\n"
     "  --check     only say whether FILE is a whole save the game would load, and if not, why\n"
     "              and at which byte\n"
     "  --game DIR  the game folder whose gamedata/items.dat the inventory must fit; by default\n"
-    "              the folder above the save's folder, when it holds one\n";
+    "              the folder above the save's folder, when it holds one (with --slot, the\n"
+    "              current folder)\n"
+    "  --slot N    the save of slot N (1 to 4) of that game, where the game keeps it: saves/ in\n"
+    "              the game folder, or, when that cannot be written, $XDG_DATA_HOME/vek/NAME/saves\n";
 
 static int isfile(const std::string& path)
 {
@@ -65,7 +70,7 @@ static json savejson(const std::vector<unsigned char>& data, const Savecheck& c)
 
 int main(int argc, char** argv)
 {
-    int check = 0;
+    int check = 0, slot = 0;
     std::string file, game;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -76,29 +81,44 @@ int main(int argc, char** argv)
             check = 1;
         } else if (a == "--game" && i + 1 < argc) {
             game = argv[++i];
-        } else if (a[0] == '-' || !file.empty()) {
+        } else if (a == "--slot" && i + 1 < argc && !slot) {
+            std::string n = argv[++i];
+            slot = n.size() == 1 && n[0] >= '1' && n[0] <= '4' ? n[0] - '0' : -1;
+            if (slot < 0) {
+                fprintf(stderr, "veksave: --slot needs 1, 2, 3 or 4, not \"%s\"\n", n.c_str());
+                return 2;
+            }
+        } else if (a[0] == '-' || !file.empty() || slot) {
             fprintf(stderr, "veksave: unexpected \"%s\"\n%s", a.c_str(), usage);
             return 2;
         } else {
             file = a;
         }
     }
-    if (file.empty()) {
+    if (file.empty() == !slot) {
         fputs(usage, stderr);
         return 2;
     }
+    if (game.empty())
+        game = slot ? "." : gamefolder(file);
+    // The file is read from the game folder: a name given from here is kept.
+    char here[PATH_MAX];
+    std::string path = file;
+    if (!slot && file[0] != '/' && getcwd(here, sizeof here))
+        path = std::string(here) + "/" + file;
+    int tables = isfile(game + "/gamedata/items.dat");
+    if ((slot || tables) && chdir(game.c_str()) != 0) {
+        fprintf(stderr, "veksave: %s: cannot enter the game folder\n", game.c_str());
+        return 1;
+    }
+    if (slot)
+        path = file = savepath(slot);
     std::vector<unsigned char> data;
-    if (readwhole(file.c_str(), data))
+    if (readwhole(path.c_str(), data))
         return 1;
 
-    if (game.empty())
-        game = gamefolder(file);
     int itemcount = 0;
-    if (isfile(game + "/gamedata/items.dat")) {
-        if (chdir(game.c_str()) != 0) {
-            fprintf(stderr, "veksave: %s: cannot enter the game folder\n", game.c_str());
-            return 1;
-        }
+    if (tables) {
         gamevars.readtables();
         itemcount = gamevars.items.size();
     }

@@ -95,6 +95,10 @@ static int readeffects(const char* path, std::vector<Effect>& effects)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 3) {
         fputs(usage, stderr);
         return 2;

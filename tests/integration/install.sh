@@ -1,0 +1,110 @@
+#!/bin/bash
+# Installed like a program: cmake --install into a scratch prefix puts the
+# program, the tools, the demo's built files (not its sources), the docs,
+# the man pages and the menu entry with its icon in place. The installed
+# vek, started from another folder without a game folder, plays the
+# installed demo; as a player who cannot write there it saves into the XDG
+# data folder, says so once, and loads from there, as veksave --slot finds.
+source "$(dirname "$0")/lib/game.sh"
+source "$VEK_FIXTURES/saves/clicks.sh"
+tmp=$(mktemp -d)
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+chmod 755 "$tmp"
+prefix=$tmp/prefix
+cmake --install "$VEK_BUILD" --prefix "$prefix" > "$tmp/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$tmp/install.log")"
+demo=$prefix/share/vek/demo
+
+# What is there, and what is not.
+for tool in vek tmx2vek vekart vekdata veklint vekmusic veksave veksfx; do
+    [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
+done
+for f in gfx.ini soundsys.ini gamedata/game.ini gamedata/items.dat gamedata/players.dat MAPS/TOWN.VEK \
+    MAPS/TOWN.TXT gfx/sprites.pcx gfx/myfont.dat GFX/TOWN.PCX sfx/select.wav MUSIC/TOWN.XM; do
+    [ -s "$demo/$f" ] || fail "the installed demo has no $f"
+done
+sources=$(cd "$demo" && find . \( -name '*.txt' -o -name '*.tmx' -o -name '*.tsx' -o -name '*.score' \
+    -o -name '*.sfx' -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.png' -o -name saves \) | sort)
+expect "sources in the installed demo" "$sources" ""
+for doc in README.md saves.md controls.ini; do
+    [ -s "$prefix/share/doc/vek/$doc" ] || fail "share/doc/vek/$doc is not installed"
+done
+
+# The man pages: vek's lists every option of vek --help; each tool's holds
+# its --help.
+page=$prefix/share/man/man6/vek.6
+[ -s "$page" ] || fail "share/man/man6/vek.6 is not installed"
+for opt in $("$prefix/bin/vek" --help | grep -o -- '--[a-z]*' | sort -u); do
+    grep -qF -- "${opt//-/\\-}" "$page" || fail "vek.6 does not describe $opt"
+done
+for tool in tmx2vek vekart vekdata veklint vekmusic veksave veksfx; do
+    tpage=$prefix/share/man/man1/$tool.1
+    [ -s "$tpage" ] || fail "share/man/man1/$tool.1 is not installed"
+    first=$("$prefix/bin/$tool" --help 2>&1 | head -1 | sed 's/-/\\-/g')
+    grep -qF -- "$first" "$tpage" || fail "$tool.1 does not hold its --help: '$first'"
+done
+if command -v man > /dev/null; then
+    man -l "$page" 2>&1 | grep -q "saves" || fail "man cannot show vek.6"
+fi
+
+# The menu entry: the installed program and an icon of the size it is under.
+entry=$prefix/share/applications/vek.desktop
+exec=$(sed -n 's/^Exec=//p' "$entry")
+expect "the menu entry's program" "$exec" "$prefix/bin/vek"
+expect "the menu entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "vek"
+grep -q '^Categories=.*Game;' "$entry" || fail "the menu entry is not among the games"
+expect "the icon" "$(pngsize "$prefix/share/icons/hicolor/48x48/apps/vek.png")" "48x48"
+
+# The player: as root, an ordinary user, since the superuser may write
+# into any folder, whatever its mode.
+player() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" "$@"
+    else
+        env HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" "$@"
+    fi
+}
+mkdir -p "$tmp/elsewhere" "$tmp/xdg" "$tmp/home"
+chmod 777 "$tmp/elsewhere" "$tmp/xdg" "$tmp/home"
+chmod -R a-w "$demo"
+if player sh -c 'touch "$1/probe"' sh "$demo" 2> /dev/null; then
+    fail "the player can still write into the installed demo: the test would mean nothing"
+fi
+
+{ printf '8 RIGHT\n8 DOWN\n'; saveslot 1; } > "$tmp/save.in"
+loadslot 1 > "$tmp/load.in"
+cd "$tmp/elsewhere"
+player "$prefix/bin/vek" --headless --input "$tmp/save.in" --ticks "$(ticks "$tmp/save.in")" \
+    --state "$tmp/elsewhere/saved.json" > "$tmp/elsewhere/log" 2>&1 ||
+    fail "the installed demo did not play: $(cat "$tmp/elsewhere/log")"
+saves=$tmp/xdg/vek/demo/saves
+[ -s "$saves/slot1.sav" ] || fail "no $saves/slot1.sav; the game said: $(cat "$tmp/elsewhere/log")"
+said=$(grep -c "saved games are kept in $saves" "$tmp/elsewhere/log" || true)
+expect "lines saying where the saves go" "$said" "1"
+grep -q "^vek: $demo: the game folder cannot be written" "$tmp/elsewhere/log" ||
+    fail "the line does not name the installed game folder: $(cat "$tmp/elsewhere/log")"
+expect "the menu's note after saving" "$(jsonget saved.json 'j["menu"]["note"]')" ""
+[ ! -e "$demo/saves" ] || fail "the game wrote into the installed demo"
+
+player "$prefix/bin/vek" --headless --input "$tmp/load.in" --ticks "$(ticks "$tmp/load.in")" \
+    --state "$tmp/elsewhere/loaded.json" > "$tmp/elsewhere/log" 2>&1 ||
+    fail "the loading run failed: $(cat "$tmp/elsewhere/log")"
+where='[j["entities"][0][k] for k in ("xpos", "ypos", "facing")] + [j["map"]["title"]]'
+expect "the player after loading" "$(jsonget loaded.json "$where")" "$(jsonget saved.json "$where")"
+expect "the menu's note after loading" "$(jsonget loaded.json 'j["menu"]["note"]')" ""
+
+player "$prefix/bin/veksave" --check --game "$demo" --slot 1 > "$tmp/elsewhere/check" 2>&1 ||
+    fail "veksave --slot 1 did not find the save: $(cat "$tmp/elsewhere/check")"
+grep -q "^$saves/slot1.sav: a whole, loadable save" "$tmp/elsewhere/check" ||
+    fail "veksave --slot 1 read another file: $(cat "$tmp/elsewhere/check")"
+
+# A copy the player can write keeps its saves inside, as the build's does.
+cp -r "$demo" "$tmp/elsewhere/mygame"
+chmod -R u+w "$tmp/elsewhere/mygame"
+chmod 777 "$tmp/elsewhere/mygame"
+player "$prefix/bin/vek" --headless --input "$tmp/save.in" --ticks "$(ticks "$tmp/save.in")" mygame \
+    > "$tmp/elsewhere/log" 2>&1 || fail "the copied demo did not play: $(cat "$tmp/elsewhere/log")"
+[ -s mygame/saves/slot1.sav ] || fail "the writable copy did not save into its saves/"
+expect "what the writable copy said" "$(cat "$tmp/elsewhere/log")" ""
+[ ! -e "$tmp/xdg/vek/mygame" ] || fail "the writable copy saved into the XDG folder"
+echo "install: ok"
