@@ -10,6 +10,7 @@
 Gfx::Gfx()
 {
     boxh = 0;
+    slow = 0;
     for (Particle& p : particles) {
         p.x = rand() % 320;
         p.y = rand() % 240;
@@ -40,9 +41,12 @@ int Gfx::init()
     clear_bitmap(bigbuffer);
     clear_to_color(pic, makecol(255, 0, 255));
     clear_to_color(overlay, makecol(255, 0, 255));
+    erased(pic, 0, 0, 319, 239);
+    erased(overlay, 0, 0, 319, 239);
     clear_bitmap(tiles);
     clear_bitmap(sprites);
     set_trans_blender(0, 0, 0, 64);
+    floormap.make(floorrow);
     fontdat = load_datafile_object("gfx/myfont.dat", "myfont");
     if (!fontdat || fontdat->type != DAT_FONT) {
         fprintf(stderr, "vek: gfx/myfont.dat: cannot load the font object \"myfont\"\n");
@@ -82,13 +86,19 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     tiles = t;
     background = b;
     sprites = s;
+    tiletable.make(tiles);
+    spritetable.make(sprites);
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
     return 0;
 }
 
 void Gfx::puttile(int x, int y, int tile, int xoff, int yoff)
 {
-    masked_blit(tiles, buffer, (tile % 8) * 16, (tile / 8) * 16, x * 16 - xoff, y * 16 - yoff, 16, 16);
+    int sx = (tile % 8) * 16, sy = (tile / 8) * 16, dx = x * 16 - xoff, dy = y * 16 - yoff;
+    if (slow)
+        masked_blit(tiles, buffer, sx, sy, dx, dy, 16, 16);
+    else
+        tiletable.draw(tiles, buffer, sx, sy, dx, dy, 16, 16);
 }
 
 void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase)
@@ -98,13 +108,20 @@ void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, 
         frame = phase < 6 ? 0 : phase < 12 ? 1 : phase < 18 ? 0 : 2;
     if (sprite == 0)
         return;
-    masked_blit(sprites, buffer, (facing + frame) * 16, sprite * 32, x * 16 + xoff, y * 16 + yoff - 16, 16, 32);
+    int sx = (facing + frame) * 16, sy = sprite * 32, dx = x * 16 + xoff, dy = y * 16 + yoff - 16;
+    if (slow)
+        masked_blit(sprites, buffer, sx, sy, dx, dy, 16, 32);
+    else
+        spritetable.draw(sprites, buffer, sx, sy, dx, dy, 16, 32);
 }
 
 void Gfx::renderfloor()
 {
-    for (int i = 0; i < 240; i++)
-        stretch_blit(buffer, floorbuf, i / 4, floorrow[i], 320 - i / 2, 1, 0, i, 320, 1);
+    if (!slow) {
+        floormap.apply(buffer);
+        return;
+    }
+    tilt(buffer, floorbuf, floorrow);
     blit(floorbuf, buffer, 0, 0, 0, 0, 320, 240);
 }
 
@@ -114,8 +131,13 @@ void Gfx::mergelayers()
         doparticles();
     if (transition)
         dotransition();
-    masked_blit(pic, buffer, 0, 0, 0, 0, 320, 240);
-    masked_blit(overlay, buffer, 0, 0, 0, 0, 320, 240);
+    if (slow) {
+        masked_blit(pic, buffer, 0, 0, 0, 0, 320, 240);
+        masked_blit(overlay, buffer, 0, 0, 0, 0, 320, 240);
+    } else {
+        picrows.merge(pic, buffer);
+        overrows.merge(overlay, buffer);
+    }
     if (paused == 4)
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
     stretch_blit(buffer, bigbuffer, 0, 0, 320, 240, 0, 0, 640, 480);
@@ -133,6 +155,16 @@ void Gfx::blitme()
 {
     blit(bigbuffer, screen, 0, 0, 0, 0, 640, 480);
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
+}
+
+void Gfx::drawn(BITMAP* layer, int y1, int y2)
+{
+    (layer == pic ? picrows : overrows).drawn(layer, y1, y2);
+}
+
+void Gfx::erased(BITMAP* layer, int x1, int y1, int x2, int y2)
+{
+    (layer == pic ? picrows : overrows).erased(layer, x1, y1, x2, y2);
 }
 
 void Gfx::unload()

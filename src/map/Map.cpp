@@ -71,6 +71,7 @@ int Map::load(const char* name)
         gfx.blitme();
     } else {
         blit(gfx.buffer, gfx.pic, 0, 0, 0, 0, 320, 240);
+        gfx.drawn(gfx.pic, 0, 239);
         transition = 32;
     }
     if (gfx.loadtiles(newtiles, newback))

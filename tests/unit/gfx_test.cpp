@@ -89,6 +89,8 @@ TEST(Gfx, LayersMergeInOrderAndThePointerOnlyInTheMenu)
         blit(gfx.background, gfx.buffer, 0, 0, 0, 0, 320, 240);
         rectfill(gfx.pic, 10, 10, 20, 20, makecol(0, 0, 255));
         rectfill(gfx.overlay, 15, 15, 25, 25, makecol(255, 255, 0));
+        gfx.drawn(gfx.pic, 10, 20); // drawn straight on the layers: told as every writer tells it
+        gfx.drawn(gfx.overlay, 15, 25);
         mouse_x = 200;
         mouse_y = 100;
         gfx.mergelayers();
