@@ -41,7 +41,7 @@ void Sheet::make(BITMAP* sheet)
 {
     owner = sheet;
     cols = (sheet->w + 15) / 16;
-    rowclass.assign((size_t)sheet->h * cols, EMPTY);
+    rowclass = std::vector<unsigned char>((size_t)sheet->h * cols, EMPTY);
     uint16_t mask = bitmap_mask_color(sheet);
     for (int y = 0; y < sheet->h; y++) {
         const uint16_t* p = row16(sheet, y);
