@@ -49,7 +49,7 @@ void Sheet::make(BITMAP* sheet)
             int n = std::min(16, sheet->w - c * 16), masked = 0;
             for (int x = 0; x < n; x++)
                 masked += p[c * 16 + x] == mask;
-            rowclass[(size_t)y * cols + c] = masked == n ? EMPTY : masked == 0 ? OPAQUE : MIXED;
+            rowclass[(size_t)c * sheet->h + y] = masked == n ? EMPTY : masked == 0 ? OPAQUE : MIXED;
         }
     }
 }
@@ -95,14 +95,40 @@ void Sheet::draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, in
     if (w <= 0 || h <= 0)
         return;
     uint16_t mask = bitmap_mask_color(sheet);
+    const __m128i m = _mm_set1_epi16((short)mask);
     int c = sx / 16, onecolumn = (sx + w - 1) / 16 == c;
+    const unsigned char* classes = &rowclass[(size_t)c * sheet->h + sy];
+    if (h == 16) { // a whole tile's rows: all mask colour, or all opaque
+        __m128i k = _mm_loadu_si128((const __m128i*)classes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(k, _mm_setzero_si128())) == 0xFFFF)
+            return;
+        if (w == 16 && _mm_movemask_epi8(_mm_cmpeq_epi8(k, _mm_set1_epi8(OPAQUE))) == 0xFFFF) {
+            for (int r = 0; r < 16; r++) {
+                const __m128i* s = (const __m128i*)(row16(sheet, sy + r) + sx);
+                __m128i* d = (__m128i*)(row16(dest, dy + r) + dx);
+                _mm_storeu_si128(d, _mm_loadu_si128(s));
+                _mm_storeu_si128(d + 1, _mm_loadu_si128(s + 1));
+            }
+            return;
+        }
+    }
     for (int r = 0; r < h; r++) {
-        int cls = onecolumn ? (int)rowclass[(size_t)(sy + r) * cols + c] : (int)MIXED;
+        int cls = onecolumn ? (int)classes[r] : (int)MIXED;
         if (cls == EMPTY)
             continue;
         const uint16_t* s = row16(sheet, sy + r) + sx;
         uint16_t* d = row16(dest, dy + r) + dx;
-        if (cls == OPAQUE)
+        if (w == 16) { // a whole row of a cell: two blocks of 8
+            __m128i a = _mm_loadu_si128((const __m128i*)s), b = _mm_loadu_si128((const __m128i*)(s + 8));
+            if (cls == MIXED) {
+                __m128i ka = _mm_cmpeq_epi16(a, m), kb = _mm_cmpeq_epi16(b, m);
+                a = _mm_or_si128(_mm_andnot_si128(ka, a), _mm_and_si128(ka, _mm_loadu_si128((const __m128i*)d)));
+                b = _mm_or_si128(_mm_andnot_si128(kb, b),
+                                 _mm_and_si128(kb, _mm_loadu_si128((const __m128i*)(d + 8))));
+            }
+            _mm_storeu_si128((__m128i*)d, a);
+            _mm_storeu_si128((__m128i*)(d + 8), b);
+        } else if (cls == OPAQUE)
             memcpy(d, s, w * 2);
         else
             selectrow(d, s, w, mask);
@@ -153,7 +179,7 @@ void tilt(BITMAP* from, BITMAP* to, const int* floorrow)
 static int hasssse3()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
+    return __builtin_cpu_supports("ssse3") != 0;
 }
 
 void Floormap::make(const int* floorrow)

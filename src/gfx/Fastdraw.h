@@ -13,7 +13,7 @@ class Sheet {
 public:
     BITMAP* owner = nullptr; // the bitmap the classes were made from
     int cols = 0;
-    std::vector<unsigned char> rowclass; // [y * cols + x / 16]
+    std::vector<unsigned char> rowclass; // [x / 16 * height + y]
 
     void make(BITMAP* sheet);
     // masked_blit(sheet, dest, sx, sy, dx, dy, w, h), clipped as the library clips.

@@ -1,6 +1,7 @@
 // Gfx: the surfaces and their per-tick use — tiles and sprites into the game
 // picture, the tilted world-map floor, the composition of the frame from its
-// layers with the stretch to 640x480 and the scanlines, and showing it.
+// layers with the stretch to 640x480 and the scanlines, and showing it. The
+// tiles, sprites, floor and layers go through the tables of Fastdraw.h.
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -127,6 +128,12 @@ void Gfx::renderfloor()
 
 void Gfx::mergelayers()
 {
+    composelayers();
+    stretchframe();
+}
+
+void Gfx::composelayers()
+{
     if (particlefx)
         doparticles();
     if (transition)
@@ -140,6 +147,10 @@ void Gfx::mergelayers()
     }
     if (paused == 4)
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
+}
+
+void Gfx::stretchframe()
+{
     stretch_blit(buffer, bigbuffer, 0, 0, 320, 240, 0, 0, 640, 480);
     if (scanlines == 0)
         return;

@@ -42,7 +42,9 @@ public:
     void puttile(int x, int y, int tile, int xoff, int yoff);
     void putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase);
     void renderfloor();
-    void mergelayers();
+    void mergelayers();   // composelayers, then stretchframe
+    void composelayers(); // weather, the wipe, the picture and text layers, the pointer into buffer
+    void stretchframe();  // buffer doubled into bigbuffer, with the scanlines
     void blitme();
     void unload();
     // Every writer of pic and overlay reports the rows it drew on, or filled

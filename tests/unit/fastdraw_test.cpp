@@ -134,10 +134,14 @@ TEST(Fastdraw, SpritesClipAsTheLibraryClips)
 
 TEST(Fastdraw, TheFloorTiltsAsTheLibraryStretches)
 {
+    // With the processor's byte shuffle where it has one, and without.
+    int shuffled = gfx.floormap.shuffled;
     for (int n = 0; n < 40; n++) {
+        gfx.floormap.shuffled = n % 2 ? 0 : shuffled;
         scribble(gfx.buffer);
-        ASSERT_EQ(both([] { gfx.renderfloor(); }), "") << "picture " << n;
+        ASSERT_EQ(both([] { gfx.renderfloor(); }), "") << "picture " << n << ", shuffled " << gfx.floormap.shuffled;
     }
+    gfx.floormap.shuffled = shuffled;
     for (int i = 0; i < 240; i++)
         ASSERT_GE(gfx.floormap.srcrow[i], i) << "row " << i << " must read a row not yet tilted";
 }
