@@ -1,7 +1,8 @@
 // The benchmark: logic ticks of the demo game, headless (the town, the world
 // map, translucent scanlines, the menu), the stages of a tick, a map change
 // and start-up to the first frame, each against the floor of copying one
-// 640x480 16-bit frame (the least any frame can cost).
+// 640x480 16-bit frame (the least any frame can cost). With VEK_BENCH_SLOW
+// set, the game picture is drawn through the library's own calls instead.
 #include "bench.h"
 #include "gfx/Gfx.h"
 #include "gui/menusys.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     gamedir = argc > 1 ? argv[1] : VEK_DEMO_DIR;
     if (vekheadless(gamedir.c_str()))
         return 1;
+    gfx.slow = getenv("VEK_BENCH_SLOW") != nullptr; // the library's own calls, to compare with
     double before = floorcopy();
     Ratios rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
