@@ -8,7 +8,9 @@
 #include <vector>
 
 // A picture sheet in columns of 16 pixels: each pixel row of each column is
-// all mask colour (skipped), opaque (copied whole) or mixed (selected).
+// all mask colour (skipped), opaque (copied whole) or mixed (selected). Made
+// when a sheet loads (and at the first draw from a bitmap it was not made
+// from); a sheet drawn on afterwards must be made again.
 class Sheet {
 public:
     BITMAP* owner = nullptr; // the bitmap the classes were made from

@@ -78,7 +78,7 @@ std::string both(const std::function<void()>& draw, int withframe = 0)
     return d;
 }
 
-// Swaps in a sheet for the test and back.
+// Swaps in a sheet for the test and back, making its table as the loader does.
 struct Sheetswap {
     BITMAP** field;
     BITMAP* saved;
@@ -86,11 +86,18 @@ struct Sheetswap {
     {
         *field = create_bitmap(w, h);
         scribble(*field);
+        tables();
     }
     ~Sheetswap()
     {
         destroy_bitmap(*field);
         *field = saved;
+        tables();
+    }
+    static void tables()
+    {
+        gfx.tiletable.make(gfx.tiles);
+        gfx.spritetable.make(gfx.sprites);
     }
 };
 

@@ -29,11 +29,13 @@ struct Cellsheet {
         for (int col = 0; col < 12; col++)
             for (int row = 0; row < 128; row++)
                 rectfill(gfx.sprites, col * 16, row * 32, col * 16 + 15, row * 32 + 31, cellcolour(col, row));
+        gfx.spritetable.make(gfx.sprites); // as the loader does when a sheet loads
     }
     ~Cellsheet()
     {
         destroy_bitmap(gfx.sprites);
         gfx.sprites = saved;
+        gfx.spritetable.make(gfx.sprites);
     }
 };
 
