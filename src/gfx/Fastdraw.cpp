@@ -43,12 +43,19 @@ void Sheet::make(BITMAP* sheet)
     cols = (sheet->w + 15) / 16;
     rowclass = std::vector<unsigned char>((size_t)sheet->h * cols, EMPTY);
     uint16_t mask = bitmap_mask_color(sheet);
+    const __m128i m = _mm_set1_epi16((short)mask);
     for (int y = 0; y < sheet->h; y++) {
         const uint16_t* p = row16(sheet, y);
         for (int c = 0; c < cols; c++) {
+            const uint16_t* q = p + c * 16;
             int n = std::min(16, sheet->w - c * 16), masked = 0;
-            for (int x = 0; x < n; x++)
-                masked += p[c * 16 + x] == mask;
+            if (n == 16) { // a bit for each byte that is mask colour
+                unsigned a = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128((const __m128i*)q), m));
+                unsigned b = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128((const __m128i*)(q + 8)), m));
+                masked = (a | b << 16) == 0xFFFFFFFFu ? 16 : (a | b) == 0 ? 0 : 1;
+            } else
+                for (int x = 0; x < n; x++)
+                    masked += q[x] == mask;
             rowclass[(size_t)c * sheet->h + y] = masked == n ? EMPTY : masked == 0 ? OPAQUE : MIXED;
         }
     }
