@@ -1,6 +1,7 @@
 // Script and effect benchmarks: the interpreter running a loop of 100,000
 // steps that never wait (words read a second), and one logic tick of the
 // town with each weather effect and with a text box open over it.
+#include "bench.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
@@ -81,39 +82,42 @@ static void script_runaway_tick(benchmark::State& st)
 }
 BENCHMARK(script_runaway_tick)->Unit(benchmark::kMillisecond);
 
-// The tick of the town with the player standing, the weather running.
-static void tick_weather(benchmark::State& st, int fx)
+// The tick of the town with the player standing, the weather running (the
+// whole tick, or the game picture alone).
+static void tick_weather(benchmark::State& st, int fx, int whole)
 {
-    if (map.load("TOWN.VEK")) {
+    if (settle("TOWN.VEK")) {
         st.SkipWithError("map did not load");
         return;
     }
-    transition = 0;
     particlefx = fx;
-    for (auto _ : st) {
-        vektick();
-        gfx.blitme();
-    }
+    for (auto _ : st)
+        step(whole);
     particlefx = 0;
+    gfx.blitme();
 }
-BENCHMARK_CAPTURE(tick_weather, none, 0);
-BENCHMARK_CAPTURE(tick_weather, snow, 1);
-BENCHMARK_CAPTURE(tick_weather, rain, 2);
-BENCHMARK_CAPTURE(tick_weather, thunderstorm, 3);
-BENCHMARK_CAPTURE(tick_weather, quake, 4);
-BENCHMARK_CAPTURE(tick_weather, heat_shimmer, 5);
+BENCHMARK_CAPTURE(tick_weather, none, 0, 1);
+BENCHMARK_CAPTURE(tick_weather, snow, 1, 1);
+BENCHMARK_CAPTURE(tick_weather, rain, 2, 1);
+BENCHMARK_CAPTURE(tick_weather, thunderstorm, 3, 1);
+BENCHMARK_CAPTURE(tick_weather, quake, 4, 1);
+BENCHMARK_CAPTURE(tick_weather, heat_shimmer, 5, 1);
+BENCHMARK_CAPTURE(tick_weather, picture_snow, 1, 0);
+BENCHMARK_CAPTURE(tick_weather, picture_rain, 2, 0);
+BENCHMARK_CAPTURE(tick_weather, picture_thunderstorm, 3, 0);
+BENCHMARK_CAPTURE(tick_weather, picture_quake, 4, 0);
+BENCHMARK_CAPTURE(tick_weather, picture_heat_shimmer, 5, 0);
 
 // The tick of the town while a text box stands open, written full and
 // waiting for Enter, as the script runs it.
-static void tick_textbox(benchmark::State& st)
+static void tick_textbox(benchmark::State& st, int whole)
 {
     std::string path = benchscript("object a { text { The elder wants to see you at once. He waits by the well "
                                    "in the plaza, and he does not like to wait. } }\n=EOF=\n");
-    if (path.empty() || map.load("TOWN.VEK")) {
+    if (path.empty() || settle("TOWN.VEK")) {
         st.SkipWithError("no script file or map");
         return;
     }
-    transition = 0;
     openscript(path);
     snprintf(section, sizeof section, "a");
     paused = 3;
@@ -125,10 +129,9 @@ static void tick_textbox(benchmark::State& st)
         st.SkipWithError("the text box did not open");
         return;
     }
-    for (auto _ : st) {
-        vektick();
-        gfx.blitme();
-    }
+    for (auto _ : st)
+        step(whole);
+    gfx.blitme();
     gfx.clearover();
     gfx.boxh = 0;
     scripting.infile.close();
@@ -137,4 +140,5 @@ static void tick_textbox(benchmark::State& st)
     paused = 0;
     unlink(path.c_str());
 }
-BENCHMARK(tick_textbox);
+BENCHMARK_CAPTURE(tick_textbox, whole, 1);
+BENCHMARK_CAPTURE(tick_textbox, picture, 0);

@@ -1,47 +1,102 @@
-// The benchmark: one logic tick of the demo game, headless, on the town, on
-// the world map and with translucent scanlines, each against the floor of
-// copying one 640x480 16-bit frame (the least any frame can cost).
+// The benchmark: logic ticks of the demo game, headless (the town, the world
+// map, translucent scanlines, the menu), the stages of a tick, a map change
+// and start-up to the first frame, each against the floor of copying one
+// 640x480 16-bit frame (the least any frame can cost). With VEK_BENCH_SLOW
+// set, the game picture is drawn through the library's own calls instead.
+#include "bench.h"
 #include "gfx/Gfx.h"
+#include "gui/menusys.h"
 #include "map/Map.h"
 #include "shell/Vek.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-static void floor_memcpy(benchmark::State& st)
-{
-    std::vector<char> a(614400, 1), b(614400);
-    for (auto _ : st) {
-        memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(floor_memcpy);
+static std::string gamedir;
 
-// A tick with the player walking to and fro, so that the view scrolls.
-static void ticks(benchmark::State& st, const char* mapname, int lines)
+int settle(const char* mapname)
 {
-    if (map.load(mapname)) {
+    if (map.load(mapname))
+        return 1;
+    while (transition) {
+        vektick();
+        gfx.blitme();
+    }
+    return 0;
+}
+
+void step(int whole)
+{
+    if (whole) {
+        vektick();
+        gfx.blitme();
+        return;
+    }
+    blit(gfx.background, gfx.buffer, 0, 0, 0, 0, 320, 240);
+    map.show();
+    gfx.composelayers();
+    map.update();
+    benchmark::ClobberMemory();
+}
+
+// The floor: the least time of one copy of the frame's bytes, over several
+// runs each on fresh buffers (on these machines it takes one of two speeds,
+// depending on where the buffers land).
+static double floorcopy()
+{
+    double best = 1;
+    for (int run = 0; run < 20; run++) {
+        std::vector<char> a(614400, (char)run), b(614400, 0);
+        for (int n = 0; n < 20; n++) {
+            auto t0 = std::chrono::steady_clock::now();
+            memcpy(b.data(), a.data(), a.size());
+            benchmark::DoNotOptimize(b.data());
+            benchmark::ClobberMemory();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    return best;
+}
+
+// A tick with the player walking to and fro, so that the view scrolls; or
+// with the game menu open.
+static void ticks(benchmark::State& st, const char* mapname, int lines, int menu, int whole)
+{
+    if (settle(mapname)) {
         st.SkipWithError("map did not load");
         return;
     }
     scanlines = lines;
+    if (menu) {
+        menusys.startup(1);
+        paused = 4;
+    }
     long n = 0;
     for (auto _ : st) {
         Mapent& p = map.entities[0];
-        if (p.step == 0)
+        if (!menu && p.step == 0)
             (n++ / 8) % 2 ? p.moveleft(1) : p.moveright(1);
-        vektick();
-        gfx.blitme();
+        step(whole);
+    }
+    gfx.blitme();
+    if (menu) {
+        gfx.clearover();
+        paused = 0;
     }
     scanlines = 0;
 }
-BENCHMARK_CAPTURE(ticks, town, "TOWN.VEK", 0);
-BENCHMARK_CAPTURE(ticks, worldmap, "WORLD.VEK", 0);
-BENCHMARK_CAPTURE(ticks, town_translucent_scanlines, "TOWN.VEK", 2);
+BENCHMARK_CAPTURE(ticks, town, "TOWN.VEK", 0, 0, 1);
+BENCHMARK_CAPTURE(ticks, worldmap, "WORLD.VEK", 0, 0, 1);
+BENCHMARK_CAPTURE(ticks, town_translucent_scanlines, "TOWN.VEK", 2, 0, 1);
+BENCHMARK_CAPTURE(ticks, town_solid_scanlines, "TOWN.VEK", 1, 0, 1);
+BENCHMARK_CAPTURE(ticks, menu, "TOWN.VEK", 0, 1, 1);
+BENCHMARK_CAPTURE(ticks, picture_town, "TOWN.VEK", 0, 0, 0);
+BENCHMARK_CAPTURE(ticks, picture_worldmap, "WORLD.VEK", 0, 0, 0);
+BENCHMARK_CAPTURE(ticks, picture_menu, "TOWN.VEK", 0, 1, 0);
 
 // A tick of the town crowded with 20,000 more entities, half of them
 // wandering: the drawing order is re-sorted every tick (real time is 25 ms).
@@ -70,36 +125,95 @@ static void tick_town_20000_entities(benchmark::State& st)
 }
 BENCHMARK(tick_town_20000_entities)->Unit(benchmark::kMillisecond);
 
-// Prints each tick's time as a ratio to the floor after the usual table
-// (times in seconds, whatever unit each benchmark reports in).
+// The stages of a tick on their own: the map view (tiles, sprites, on the
+// world map the floor), the layers merged over it, the doubling into the
+// 640x480 frame with the scanlines, and showing the frame.
+enum { SHOW, LAYERS, STRETCH, BLITME };
+static void stage(benchmark::State& st, const char* mapname, int which, int lines)
+{
+    if (settle(mapname)) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    scanlines = lines;
+    for (auto _ : st) {
+        if (which == SHOW)
+            map.show();
+        else if (which == LAYERS)
+            gfx.composelayers();
+        else if (which == STRETCH)
+            gfx.stretchframe();
+        else
+            gfx.blitme();
+        benchmark::ClobberMemory();
+    }
+    scanlines = 0;
+    gfx.blitme();
+}
+BENCHMARK_CAPTURE(stage, show_town, "TOWN.VEK", SHOW, 0);
+BENCHMARK_CAPTURE(stage, show_worldmap, "WORLD.VEK", SHOW, 0);
+BENCHMARK_CAPTURE(stage, layers_town, "TOWN.VEK", LAYERS, 0);
+BENCHMARK_CAPTURE(stage, stretch, "TOWN.VEK", STRETCH, 0);
+BENCHMARK_CAPTURE(stage, stretch_translucent_scanlines, "TOWN.VEK", STRETCH, 2);
+BENCHMARK_CAPTURE(stage, blitme, "TOWN.VEK", BLITME, 0);
+
+// A map change: the town and the house in turn.
+static void mapchange(benchmark::State& st)
+{
+    const char* maps[] = {"HOUSE.VEK", "TOWN.VEK"};
+    long n = 0;
+    for (auto _ : st)
+        if (map.load(maps[n++ % 2])) {
+            st.SkipWithError("map did not load");
+            break;
+        }
+    settle("TOWN.VEK");
+}
+BENCHMARK(mapchange)->Unit(benchmark::kMillisecond);
+
+// Start-up to the first frame: the program, headless, from its start to the
+// end of its first tick.
+static void startup(benchmark::State& st)
+{
+    std::string cmd = "'" VEK_PROGRAM "' --headless --ticks 1 '" + gamedir + "' > /dev/null";
+    for (auto _ : st)
+        if (system(cmd.c_str()) != 0) {
+            st.SkipWithError("the program failed");
+            break;
+        }
+}
+BENCHMARK(startup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// After the usual table, each benchmark's time in microseconds and as a
+// ratio to the floor.
 class Ratios : public benchmark::ConsoleReporter {
 public:
-    double floor = 0;
     std::vector<std::pair<std::string, double>> runs;
     void ReportRuns(const std::vector<Run>& report) override
     {
         ConsoleReporter::ReportRuns(report);
-        for (const Run& r : report) {
-            if (r.error_occurred)
-                continue;
-            double t = r.real_accumulated_time / r.iterations;
-            if (r.benchmark_name() == "floor_memcpy")
-                floor = t;
-            else if (r.benchmark_name().rfind("tick", 0) == 0)
-                runs.push_back({r.benchmark_name(), t});
-        }
+        for (const Run& r : report)
+            if (!r.error_occurred && r.benchmark_name().rfind("script", 0) != 0)
+                runs.push_back({r.benchmark_name(), r.real_accumulated_time / r.iterations});
     }
 };
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (vekheadless(argc > 1 ? argv[1] : VEK_DEMO_DIR))
+    gamedir = argc > 1 ? argv[1] : VEK_DEMO_DIR;
+    if (vekheadless(gamedir.c_str()))
         return 1;
+    gfx.slow = getenv("VEK_BENCH_SLOW") != nullptr; // the library's own calls, to compare with
+    double before = floorcopy();
     Ratios rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    if (rep.floor > 0)
-        for (auto& r : rep.runs)
-            printf("%-40s %8.1f x the frame memcpy\n", r.first.c_str(), r.second / rep.floor);
+    double floor = std::min(before, floorcopy());
+    printf("\nfloor: a memcpy of the 614,400-byte frame, the least of 400 copies on 20 fresh buffer pairs: "
+           "%.1f us\n",
+           floor * 1e6);
+    for (auto& r : rep.runs) {
+        printf("%-44s %10.1f us %8.1f x the floor\n", r.first.c_str(), r.second * 1e6, r.second / floor);
+    }
     return 0;
 }

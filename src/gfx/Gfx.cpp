@@ -1,6 +1,7 @@
 // Gfx: the surfaces and their per-tick use — tiles and sprites into the game
 // picture, the tilted world-map floor, the composition of the frame from its
-// layers with the stretch to 640x480 and the scanlines, and showing it.
+// layers with the stretch to 640x480 and the scanlines, and showing it. The
+// tiles, sprites, floor and layers go through the tables of Fastdraw.h.
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -10,6 +11,7 @@
 Gfx::Gfx()
 {
     boxh = 0;
+    slow = 0;
     for (Particle& p : particles) {
         p.x = rand() % 320;
         p.y = rand() % 240;
@@ -39,8 +41,11 @@ int Gfx::init()
     clear_bitmap(bigbuffer);
     clear_to_color(pic, makecol(255, 0, 255));
     clear_to_color(overlay, makecol(255, 0, 255));
+    erased(pic, 0, 0, 319, 239);
+    erased(overlay, 0, 0, 319, 239);
     clear_bitmap(tiles);
     set_trans_blender(0, 0, 0, 64);
+    floormap.make(floorrow);
     const char* why = fontfault("gfx/myfont.dat", "myfont");
     fontdat = why ? nullptr : load_datafile_object("gfx/myfont.dat", "myfont");
     if (!fontdat || fontdat->type != DAT_FONT) {
@@ -50,7 +55,10 @@ int Gfx::init()
     myfont = (FONT*)fontdat->dat;
     // The sprite sheet is the same for every map: it is read once, here.
     sprites = loadpicture("gfx/sprites.pcx", 0);
-    return sprites ? 0 : 1;
+    if (!sprites)
+        return 1;
+    spritetable.make(sprites);
+    return 0;
 }
 
 // A background fills the game picture from its top left: a larger one is
@@ -86,13 +94,18 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     destroy_bitmap(background);
     tiles = t;
     background = b;
+    tiletable.make(tiles);
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
     return 0;
 }
 
 void Gfx::puttile(int x, int y, int tile, int xoff, int yoff)
 {
-    masked_blit(tiles, buffer, (tile % 8) * 16, (tile / 8) * 16, x * 16 - xoff, y * 16 - yoff, 16, 16);
+    int sx = (tile % 8) * 16, sy = (tile / 8) * 16, dx = x * 16 - xoff, dy = y * 16 - yoff;
+    if (slow)
+        masked_blit(tiles, buffer, sx, sy, dx, dy, 16, 16);
+    else
+        tiletable.draw(tiles, buffer, sx, sy, dx, dy, 16, 16);
 }
 
 void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase)
@@ -102,26 +115,48 @@ void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, 
         frame = phase < 6 ? 0 : phase < 12 ? 1 : phase < 18 ? 0 : 2;
     if (sprite == 0)
         return;
-    masked_blit(sprites, buffer, (facing + frame) * 16, sprite * 32, x * 16 + xoff, y * 16 + yoff - 16, 16, 32);
+    int sx = (facing + frame) * 16, sy = sprite * 32, dx = x * 16 + xoff, dy = y * 16 + yoff - 16;
+    if (slow)
+        masked_blit(sprites, buffer, sx, sy, dx, dy, 16, 32);
+    else
+        spritetable.draw(sprites, buffer, sx, sy, dx, dy, 16, 32);
 }
 
 void Gfx::renderfloor()
 {
-    for (int i = 0; i < 240; i++)
-        stretch_blit(buffer, floorbuf, i / 4, floorrow[i], 320 - i / 2, 1, 0, i, 320, 1);
+    if (!slow) {
+        floormap.apply(buffer);
+        return;
+    }
+    tilt(buffer, floorbuf, floorrow);
     blit(floorbuf, buffer, 0, 0, 0, 0, 320, 240);
 }
 
 void Gfx::mergelayers()
 {
+    composelayers();
+    stretchframe();
+}
+
+void Gfx::composelayers()
+{
     if (particlefx)
         doparticles();
     if (transition)
         dotransition();
-    masked_blit(pic, buffer, 0, 0, 0, 0, 320, 240);
-    masked_blit(overlay, buffer, 0, 0, 0, 0, 320, 240);
+    if (slow) {
+        masked_blit(pic, buffer, 0, 0, 0, 0, 320, 240);
+        masked_blit(overlay, buffer, 0, 0, 0, 0, 320, 240);
+    } else {
+        picrows.merge(pic, buffer);
+        overrows.merge(overlay, buffer);
+    }
     if (paused == 4)
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
+}
+
+void Gfx::stretchframe()
+{
     stretch_blit(buffer, bigbuffer, 0, 0, 320, 240, 0, 0, 640, 480);
     if (scanlines == 0)
         return;
@@ -137,6 +172,16 @@ void Gfx::blitme()
 {
     blit(bigbuffer, screen, 0, 0, 0, 0, 640, 480);
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
+}
+
+void Gfx::drawn(BITMAP* layer, int y1, int y2)
+{
+    (layer == pic ? picrows : overrows).drawn(layer, y1, y2);
+}
+
+void Gfx::erased(BITMAP* layer, int x1, int y1, int x2, int y2)
+{
+    (layer == pic ? picrows : overrows).erased(layer, x1, y1, x2, y2);
 }
 
 void Gfx::unload()

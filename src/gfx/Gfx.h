@@ -2,6 +2,7 @@
 // into buffer; mergelayers adds weather, the wipe, the picture and text
 // layers and the pointer, and stretches the result into the 640x480 frame.
 #pragma once
+#include "gfx/Fastdraw.h"
 #include <allegro.h>
 
 struct Particle {
@@ -26,6 +27,14 @@ public:
     BITMAP* background;
     BITMAP* sprites;
     BITMAP* tiles;
+    // The composition's tables: the sheets' row classes, the rows the picture
+    // and text layers hold, the tilt of the world floor. With slow set, the
+    // tick is drawn through the library's own calls instead (the reference
+    // the tables are checked against).
+    Sheet tiletable, spritetable;
+    Layerrows picrows, overrows;
+    Floormap floormap;
+    int slow;
 
     Gfx();
     int init();   // 0, or 1 with a message when the font or the sprite sheet cannot be loaded
@@ -33,9 +42,15 @@ public:
     void puttile(int x, int y, int tile, int xoff, int yoff);
     void putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase);
     void renderfloor();
-    void mergelayers();
+    void mergelayers();   // composelayers, then stretchframe
+    void composelayers(); // weather, the wipe, the picture and text layers, the pointer into buffer
+    void stretchframe();  // buffer doubled into bigbuffer, with the scanlines
     void blitme();
     void unload();
+    // Every writer of pic and overlay reports the rows it drew on, or filled
+    // with the mask colour, so that merging skips rows that hold nothing.
+    void drawn(BITMAP* layer, int y1, int y2);
+    void erased(BITMAP* layer, int x1, int y1, int x2, int y2);
 
     // Text layer (overlay)
     void dobox(int x1, int y1, int x2, int y2);

@@ -71,4 +71,5 @@ void Gfx::dotransition()
 {
     transition--;
     rectfill(pic, 0, 0, (32 - transition) * 10, 240, makecol(255, 0, 255));
+    erased(pic, 0, 0, (32 - transition) * 10, 240);
 }

@@ -15,28 +15,33 @@ void Gfx::dobox(int x1, int y1, int x2, int y2)
     rectfill(overlay, x1, y1, x2, y1 + h * 4 / 10, makecol(70, 0, 0));
     rectfill(overlay, x1, y1, x2, y1 + h / 5, makecol(60, 0, 0));
     rect(overlay, x1, y1, x2, y2, makecol(255, 200, 200));
+    drawn(overlay, y1, y2);
 }
 
 void Gfx::clearover(int x1, int y1, int x2, int y2)
 {
     rectfill(overlay, x1, y1, x2, y2, mask());
+    erased(overlay, x1, y1, x2, y2);
 }
 
 void Gfx::clearover()
 {
     clear_to_color(overlay, mask());
+    erased(overlay, 0, 0, overlay->w - 1, overlay->h - 1);
 }
 
 void Gfx::dotext(int x, int y, const char* text)
 {
     textout_ex(overlay, myfont, text, x + 1, y + 1, makecol(64, 0, 0), -1);
     textout_ex(overlay, myfont, text, x, y, makecol(255, 128, 128), -1);
+    drawn(overlay, y, y + text_height(myfont));
 }
 
 void Gfx::dotext(int x, int y, const char* text, int number)
 {
     textprintf_ex(overlay, myfont, x + 1, y + 1, makecol(64, 0, 0), -1, "%s %d", text, number);
     textprintf_ex(overlay, myfont, x, y, makecol(255, 128, 128), -1, "%s %d", text, number);
+    drawn(overlay, y, y + text_height(myfont));
 }
 
 void Gfx::textbox(int mode, int x, int y, int w, int h)
@@ -72,9 +77,11 @@ void Gfx::textbox(int mode, int x, int y, int w, int h)
             scripting.hold = 2;
         }
         rectfill(overlay, x, y, x + w, y + h, mask());
+        erased(overlay, x, y, x + w, y + h);
         if (boxh > 0) {
             rectfill(overlay, x, y, x + w, y + boxh, makecol(boxh, 0, 0));
             rect(overlay, x, y, x + w, y + boxh, makecol(255, 200, 200));
+            drawn(overlay, y, y + boxh);
         }
     }
 }

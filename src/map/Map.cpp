@@ -86,6 +86,7 @@ int Map::load(const char* name)
     int failed = gfx.loadtiles(newtiles, newback);
     if (last && !failed) {
         blit(last, gfx.pic, 0, 0, 0, 0, 320, 240);
+        gfx.drawn(gfx.pic, 0, 239);
         transition = 32;
     }
     if (last)

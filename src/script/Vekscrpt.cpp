@@ -288,12 +288,15 @@ static const struct Command {
          if (p) {
              clear_to_color(gfx.pic, makecol(255, 0, 255));
              blit(p, gfx.pic, 0, 0, 0, 0, 320, 240);
+             gfx.erased(gfx.pic, 0, 0, 319, 239);
+             gfx.drawn(gfx.pic, 0, (p->h < 240 ? p->h : 240) - 1);
              destroy_bitmap(p);
          }
          return 0;
      }},
     {"clearpic", [](Scripting&, char*) {
          clear_to_color(gfx.pic, makecol(255, 0, 255));
+         gfx.erased(gfx.pic, 0, 0, 319, 239);
          return 0;
      }},
     {"startfx", [](Scripting& s, char*) {

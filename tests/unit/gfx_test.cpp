@@ -29,11 +29,13 @@ struct Cellsheet {
         for (int col = 0; col < 12; col++)
             for (int row = 0; row < 128; row++)
                 rectfill(gfx.sprites, col * 16, row * 32, col * 16 + 15, row * 32 + 31, cellcolour(col, row));
+        gfx.spritetable.make(gfx.sprites); // as the loader does when a sheet loads
     }
     ~Cellsheet()
     {
         destroy_bitmap(gfx.sprites);
         gfx.sprites = saved;
+        gfx.spritetable.make(gfx.sprites);
     }
 };
 
@@ -89,6 +91,8 @@ TEST(Gfx, LayersMergeInOrderAndThePointerOnlyInTheMenu)
         blit(gfx.background, gfx.buffer, 0, 0, 0, 0, 320, 240);
         rectfill(gfx.pic, 10, 10, 20, 20, makecol(0, 0, 255));
         rectfill(gfx.overlay, 15, 15, 25, 25, makecol(255, 255, 0));
+        gfx.drawn(gfx.pic, 10, 20); // drawn straight on the layers: told as every writer tells it
+        gfx.drawn(gfx.overlay, 15, 25);
         mouse_x = 200;
         mouse_y = 100;
         gfx.mergelayers();

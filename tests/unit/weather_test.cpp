@@ -205,6 +205,7 @@ TEST(Weather, TheFrameShowsWeatherUnderThePictureAndTheText)
     gfx.particles[1] = {250, 199, 0, 0};
     gfx.dobox(4, 4, 315, 84);
     rectfill(gfx.pic, 240, 190, 260, 210, makecol(0, 0, 150));
+    gfx.drawn(gfx.pic, 190, 210);
     gfx.mergelayers();
     auto frame = [](int x, int y) { return getpixel(gfx.bigbuffer, 2 * x + 1, 2 * y + 1); };
     EXPECT_EQ(frame(50, 151), white()) << "a flake in the open";
