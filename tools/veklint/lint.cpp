@@ -91,6 +91,7 @@ void Lint::readmaps()
             names.push_back(n);
     }
     std::sort(names.begin(), names.end());
+    mapfiles = names.size();
     for (const std::string& n : names) {
         std::string file = path("MAPS/" + n);
         Enginemap m;

@@ -25,6 +25,7 @@ class Lint {
 public:
     std::string dir; // the game folder, as given
     std::vector<Lintmap> maps;
+    int mapfiles = 0; // map files found under MAPS/, loaded or not
     std::set<std::string> created; // variables some script creates with "int"
     std::set<std::string> given;   // items some script gives
     Engine engine;
