@@ -117,7 +117,9 @@ int buildgame(const std::string& dir)
         std::string name = src.stem().string(), file = src.filename().string();
         if (includes.count(file))
             continue;
-        Step s{"vekart", {"draw", src.string()}, {}, art};
+        Step s{"vekart", {"draw", src.string()}, {}, {src}};
+        for (const std::string& inc : includes)
+            s.inputs.push_back(game / "art" / inc);
         fs::path png = game / "tiled" / (name + ".png");
         if (name == "font") {
             s.args = {"font", src.string(), (game / "gfx/myfont.dat").string()};

@@ -3,6 +3,7 @@
 #include "veknew.h"
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@ static const char* usage =
     "                           art/*.txt -> GFX/, gfx/ (vekart), tiled/*.tmx -> MAPS/*.VEK (tmx2vek),\n"
     "                           gamedata/*.txt -> *.dat (vekdata), sound/*.score -> MUSIC/*.XM (vekmusic),\n"
     "                           sound/*.sfx -> sfx/ (veksfx)\n"
+    "       veknew map DIR NAME FLOOR    a new room DIR/tiled/NAME.tmx floored with tile FLOOR of the\n"
+    "                           sheet, framed by hedges, with the player, and an empty MAPS/NAME.TXT\n"
+    "       veknew entity MAP.tmx NAME X Y [KEY=VALUE...]   adds an entity on cell X,Y of a Tiled\n"
+    "                           map (keys as tmx2vek reads them: sprite, solid, touch, wander, facing)\n"
     "The tutorial docs/newgame.md starts from veknew new.\n";
 
 std::string tooldir()
@@ -32,9 +37,15 @@ int main(int argc, char** argv)
         fputs(usage, stdout);
         return 0;
     }
-    if (argc != 3 || (strcmp(argv[1], "new") != 0 && strcmp(argv[1], "build") != 0)) {
-        fputs(usage, stderr);
-        return 2;
-    }
-    return strcmp(argv[1], "new") == 0 ? startgame(argv[2]) : buildgame(argv[2]);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "new" && argc == 3)
+        return startgame(argv[2]);
+    if (mode == "build" && argc == 3)
+        return buildgame(argv[2]);
+    if (mode == "map" && argc == 5)
+        return addmap(argv[2], argv[3], atoi(argv[4]));
+    if (mode == "entity" && argc >= 6)
+        return addentity(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    fputs(usage, stderr);
+    return 2;
 }
