@@ -83,16 +83,16 @@ int Engine::tables()
 {
     enter();
     gamevars.readtables();
-    fflush(stderr);
-    return leave(ftell(catcher ? catcher : stderr) > 0);
+    leave(0);
+    return !said.empty();
 }
 
 int Engine::sound()
 {
     enter();
     int off = soundsys.init();
-    fflush(stderr);
-    return leave(off || ftell(catcher ? catcher : stderr) > 0);
+    leave(0);
+    return off || !said.empty();
 }
 
 const char* Engine::namefault(const char* name, int maxlen)
@@ -109,35 +109,6 @@ int Engine::map(const char* name, Enginemap* m)
     m->upperzero = 0;
     m->tile0clear = 1;
     m->spriterows = 0;
-    fflush(stderr);
-    std::string file = std::string("MAPS/") + name;
-    if (refused && started) {
-        // The file itself passed when the refusal names another file (a
-        // picture): its fields are read as the loader reads them.
-        std::string text(ftell(catcher), '\0');
-        rewind(catcher);
-        text.resize(fread(&text[0], 1, text.size(), catcher));
-        fseek(catcher, 0, SEEK_END);
-        std::ifstream in(file, std::ios::binary);
-        std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find(file + ":") == std::string::npos && data.size() >= MAPHEADER) {
-            auto spare = std::make_unique<Map>();
-            getfields(data.data(), mapheadfields(*spare));
-            int32_t n;
-            memcpy(&n, &data[MAPHEADER - 4], 4);
-            for (int i = 0; i < n; i++) {
-                Mapent& e = spare->readent;
-                getfields(&data[MAPHEADER + (size_t)i * ENTRECORD], entityfields(e).data(), MAPENTFIELDS);
-                e.name[15] = 0;
-                spare->entities.push_back(e);
-            }
-            for (char* n : {spare->scriptname, spare->tilename, spare->backname})
-                n[15] = 0;
-            facts(*spare, m);
-            return leave(2);
-        }
-        return leave(1);
-    }
     if (!refused) {
         facts(l, m);
         int mask = bitmap_mask_color(gfx.tiles);
@@ -146,7 +117,30 @@ int Engine::map(const char* name, Enginemap* m)
                 m->tile0clear &= getpixel(gfx.tiles, x, y) == mask;
         m->spriterows = gfx.sprites->h / 32;
     }
-    return leave(refused);
+    leave(refused);
+    std::string file = std::string("MAPS/") + name;
+    if (!refused || !started || said.find(file + ":") != std::string::npos)
+        return refused;
+    // The refusal names another file (a picture), so the map file itself
+    // passed: its fields are read as the loader reads them.
+    std::ifstream in(dir + "/" + file, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < MAPHEADER)
+        return 1;
+    auto spare = std::make_unique<Map>();
+    getfields(data.data(), mapheadfields(*spare));
+    int32_t n;
+    memcpy(&n, &data[MAPHEADER - 4], 4);
+    for (int i = 0; i < n && MAPHEADER + (size_t)(i + 1) * ENTRECORD <= data.size(); i++) {
+        Mapent& e = spare->readent;
+        getfields(&data[MAPHEADER + (size_t)i * ENTRECORD], entityfields(e).data(), MAPENTFIELDS);
+        e.name[15] = 0;
+        spare->entities.push_back(e);
+    }
+    for (char* field : {spare->scriptname, spare->tilename, spare->backname})
+        field[15] = 0;
+    facts(*spare, m);
+    return 2;
 }
 
 int Engine::picture(const char* path, int maxw, int maxh)
@@ -197,8 +191,8 @@ int Engine::configint(const char* section, const char* key, int def)
 
 int Engine::hasitem(const std::string& name)
 {
-    for (const Item& i : gamevars.items)
-        if (name == i.name && &i != &gamevars.items[0])
+    for (size_t i = 1; i < gamevars.items.size(); i++)
+        if (name == gamevars.items[i].name)
             return 1;
     return 0;
 }
