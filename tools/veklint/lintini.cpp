@@ -2,6 +2,7 @@
 // settings files, the tables, the start song and map, and the effects the
 // game plays; each is asked of the engine's own loaders.
 #include "lint.h"
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <strings.h>
@@ -114,7 +115,9 @@ void Lint::settings(const std::string& sound)
                     continue;
                 found = 1;
                 int v = engine.configint(s.section, s.key, 0);
-                if (s.number && strcmp(file, "soundsys.ini") != 0 && k.value != std::to_string(v))
+                char* end;
+                long written = strtol(k.value.c_str(), &end, 0);
+                if (s.number && strcmp(file, "soundsys.ini") != 0 && (*end || end == k.value.c_str() || written != v))
                     report(path(file), k.line, k.valuecol, 0,
                            "[" + k.section + "] " + k.key + " \"" + k.value + "\" is read as the number " +
                                std::to_string(v));
