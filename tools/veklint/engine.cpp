@@ -91,6 +91,7 @@ int Engine::sound()
 {
     enter();
     int off = soundsys.init();
+    set_volume(0, 0); // songs and effects are loaded and started, never heard
     leave(0);
     return off || !said.empty();
 }
