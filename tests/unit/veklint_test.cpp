@@ -196,6 +196,8 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
          "MAPS/TEST.TXT:1:49: error: a \"]\" inside a text in a block: when the block is skipped, the skip ends here and the rest of the text runs as commands"},
         {"wrongcase.TXT",
          "MAPS/TEST.TXT:1:16: error: \"Text\" is no command: commands are written in lower case (text)"},
+        {"wrongcaseobject.TXT",
+         "MAPS/TEST.TXT:1:1: error: \"Object\" starts no section: the section scan knows only \"object\""},
         {"nestedif.TXT",
          "MAPS/TEST.TXT:1:39: warning: \"if\" inside a block: blocks do not nest, and the first \"]\" ends both"},
         {"takeitemnevergiven.TXT",
@@ -270,6 +272,13 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
         {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
+        {"songs are tried with the sound turned off",
+         [] {
+             put("soundsys.ini", "[music]\ndisable = 1\n");
+             put("gamedata/game.ini", "[startup]\nstartsong = MARCH.XM\nstartmap = TEST.VEK\n");
+         },
+         {"gamedata/game.ini:2:13: error: the start song \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song (missing, "
+          "or not an XM module)"}},
         {"a sound setting out of its range", [] { put("soundsys.ini", "# sound\n[music]\nchannels = 7\n"); },
          {"soundsys.ini:3:12: warning: [music] channels \"7\" is not a number from 1 to 2; using 2"}},
         {"a tile sheet that is not there", [] { othermap("NOSUCH.PCX", "TESTBG.PCX", 0); }, {"MAPS/OTHER.VEK: error: the game refuses this map: GFX/NOSUCH.PCX: cannot open picture"}},

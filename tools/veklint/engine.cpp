@@ -91,6 +91,10 @@ int Engine::sound()
 {
     enter();
     int off = soundsys.init();
+    // Turned off in soundsys.ini, the sound is still there to try songs on.
+    if (off && get_config_int("music", "disable", 0))
+        soundsys.disabled = 0;
+    sounding = !soundsys.disabled;
     set_volume(0, 0); // songs and effects are loaded and started, never heard
     leave(0);
     return off || !said.empty();
@@ -155,6 +159,8 @@ int Engine::picture(const char* path, int maxw, int maxh)
 
 int Engine::song(const char* name)
 {
+    if (!sounding)
+        return 0;
     enter();
     soundsys.startSong(name, 0);
     int refused = soundsys.module == nullptr;
@@ -164,6 +170,8 @@ int Engine::song(const char* name)
 
 int Engine::effect(const char* path)
 {
+    if (!sounding)
+        return 0;
     enter();
     SAMPLE* before = soundsys.sample;
     soundsys.playSound(path, 0);

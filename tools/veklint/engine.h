@@ -26,6 +26,7 @@ public:
     std::string dir;  // the game folder
     std::string said; // what the last call printed, "vek: " left out, one line each
     int started = 0;  // the surfaces are there (maps, pictures and the font can be loaded)
+    int sounding = 0; // a sound driver is there (songs and effects can be tried)
 
     int start(const std::string& gamedir); // game library, surfaces, font; 0, or 1 (said)
     int tables();                          // the item table and the starting party; 0 or 1
@@ -34,8 +35,8 @@ public:
     // 0 loaded; 1 the file refused; 2 its pictures refused (the entities read)
     int map(const char* name, Enginemap* m);
     int picture(const char* path, int maxw, int maxh); // 0 loads, 1 refused
-    int song(const char* name);                        // MUSIC/name; 0 plays, 1 refused
-    int effect(const char* path);                      // 0 plays, 1 refused
+    int song(const char* name);                        // MUSIC/name; 0 plays (or no sound), 1 refused
+    int effect(const char* path);                      // 0 plays (or no sound), 1 refused
     int config(const char* path);                      // the settings file may be read; 0 or 1
     std::string configstring(const char* section, const char* key, const char* def);
     int configint(const char* section, const char* key, int def);

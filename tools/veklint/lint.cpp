@@ -281,6 +281,8 @@ void Scriptlint::run(const std::string& data)
         const Tok& t = toks[i++];
         if (t.word() == "object" && i < end)
             i = body(i + 1);
+        else if (!t.quoted && strcasecmp(t.word().c_str(), "object") == 0)
+            report(t, 1, "\"" + t.word() + "\" starts no section: the section scan knows only \"object\"");
     }
     sectionsreached();
 }
@@ -753,6 +755,8 @@ int Lint::game(const std::string& gamedir)
         said("", 0, 0, 1, "");
     engine.sound();
     std::string sound = engine.said;
+    if (!engine.sounding)
+        report(path("soundsys.ini"), 0, 0, 0, "no sound driver here: songs and effects are not tried");
     settings(sound);
     readmaps();
     startup();
