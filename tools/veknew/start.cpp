@@ -200,6 +200,12 @@ int addentity(const std::string& tmx, const std::vector<std::string>& words)
         fprintf(stderr, "veknew: %s: no Tiled map with an entities layer\n", tmx.c_str());
         return 1;
     }
+    for (int k : {1, 2})
+        if (words[k].empty() || words[k].find_first_not_of("0123456789") != std::string::npos ||
+            atoi(words[k].c_str()) > 127) {
+            fprintf(stderr, "veknew: the cell is two numbers from 0 to 127, not \"%s\"\n", words[k].c_str());
+            return 1;
+        }
     int id = 1;
     for (XMLElement* o = layer->FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
         id = std::max(id, o->IntAttribute("id") + 1);
