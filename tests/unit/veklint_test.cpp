@@ -271,6 +271,12 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
          {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song (missing, or not an XM module)"}},
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
+        {"no start section, and no default start map",
+         [] { put("gamedata/game.ini", "# nothing here\n"); },
+         {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",
+          "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song (missing, or "
+          "not an XM module)",
+          "gamedata/game.ini: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file"}},
         {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
         {"songs are tried with the sound turned off",
          [] {

@@ -164,6 +164,9 @@ void Lint::startup()
     for (const auto& s : ini.sections)
         if (strcasecmp(s.first.c_str(), "startup") == 0)
             sectionline = s.second;
+    if (ini.there && !sectionline)
+        report(path(file), 0, 0, 0, std::string("no [startup] section: the game starts with ") + startsong + " on " +
+                                        startmap);
     auto where = [&](const Inikey* k, int* line, int* col) {
         *line = k ? k->line : sectionline;
         *col = k ? k->valuecol : 1;
