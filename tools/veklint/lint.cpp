@@ -3,8 +3,6 @@
 // word's line and column; the walk over a file then follows what the game's
 // section scan and stepping machine will make of every word.
 #include "lint.h"
-#include "map/Map.h"
-#include "shell/Names.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
 #include <cstdlib>
@@ -380,7 +378,7 @@ const struct {
          const Tok& m = s.next();
          s.stray(m, "as a map's name");
          std::string w = m.word();
-         const char* why = namefault(w.c_str(), 31);
+         const char* why = s.lint.engine.namefault(w.c_str(), 31);
          const Lintmap* target = why ? nullptr : s.lint.findmap(w);
          if (why)
              s.report(m, 1, "changemap to \"" + w + "\": the game refuses the name (" + why + ")");
@@ -734,7 +732,7 @@ void Scriptlint::sectionsreached()
 void Lint::script(const std::string& name, const std::vector<const Lintmap*>& users)
 {
     std::string data, file = path("MAPS/" + name);
-    const char* why = namefault(name.c_str(), 31);
+    const char* why = engine.namefault(name.c_str(), 31);
     if (why || !readfile(file, data)) {
         for (const Lintmap* m : users)
             report(path("MAPS/" + m->name), 0, 0, 1,
@@ -769,7 +767,7 @@ int Lint::game(const std::string& gamedir)
     for (const auto& s : scripts) {
         std::string data;
         int endsep;
-        if (namefault(s.first.c_str(), 31) || !readfile(path("MAPS/" + s.first), data))
+        if (engine.namefault(s.first.c_str(), 31) || !readfile(path("MAPS/" + s.first), data))
             continue;
         std::vector<Tok> toks = split(data, &endsep);
         for (size_t k = 0; k + 1 < toks.size(); k++)
