@@ -1,8 +1,8 @@
-// veklint on small games: one broken script for each problem it reports,
-// each giving exactly that one report, at its line and column; a clean
-// script giving none; and the maps and script files it cannot read.
+// veklint, the program, on small games: one broken script, settings file
+// or map for each problem it reports, each giving exactly its reports, at
+// their line and column; a clean game giving none.
 #include "testgame.h"
-#include "veklint/lint.h"
+#include <allegro.h>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -29,12 +29,15 @@ std::string bytes(const Mapfile& m)
 
 // A game of two maps: TEST.VEK (the player, "guard" to talk to, "door" to
 // step on, the marker "mark") with the script under test, and OTHER.VEK
-// with its arrival marker "arrive"; two items, a picture, a song, the font.
+// with its arrival marker "arrive"; two items, a picture, a song, the test
+// game's sheets, sprites, font, effects and party; TEST.VEK is the start.
 void lintgame(const std::string& script)
 {
-    std::string cmd = "rm -rf '" + lintdir() + "' && mkdir -p '" + lintdir() + "'/MAPS '" + lintdir() +
-                      "'/gamedata '" + lintdir() + "'/GFX '" + lintdir() + "'/MUSIC '" + lintdir() + "'/gfx && cp '" +
-                      testdir() + "/gfx/myfont.dat' '" + lintdir() + "/gfx/'";
+    std::string d = "'" + lintdir() + "'", t = "'" + testdir() + "'";
+    std::string cmd = "rm -rf " + d + " && mkdir -p " + d + "/MAPS " + d + "/gamedata " + d + "/MUSIC && cp -r " + t +
+                      "/GFX " + t + "/gfx " + t + "/sfx " + d + " && cp " + t + "/gamedata/players.dat " + d +
+                      "/gamedata && cp " + t + "/GFX/LETTER.PCX " + d + "/GFX/PIC.PCX && cp " + t +
+                      "/MUSIC/TOWN.XM " + d + "/MUSIC/SONG.XM";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
     Mapfile test;
     test.add("player", 5, 5);
@@ -51,8 +54,7 @@ void lintgame(const std::string& script)
     put("MAPS/TEST.TXT", script);
     std::string items = std::string("Old Key").append(89, '\0') + std::string("Bread").append(91, '\0');
     put("gamedata/items.dat", items);
-    put("GFX/PIC.PCX", "a picture");
-    put("MUSIC/SONG.XM", "a song");
+    put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmap = TEST.VEK\n");
 }
 
 std::string fixture(const std::string& name)
@@ -62,18 +64,20 @@ std::string fixture(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Each report as text, with the game folder left out of its file name.
+// Each report veklint prints, with the game folder left out of its file
+// name; errors is set when its exit status says there were errors.
 std::vector<std::string> lint(int* errors = nullptr)
 {
-    Lint l;
-    int e = l.game(lintdir());
+    std::string out = lintdir() + ".out";
+    std::string cmd = std::string(VEK_BUILD_DIR) + "/veklint '" + lintdir() + "' > '" + out + "' 2>/dev/null";
+    int status = system(cmd.c_str());
     if (errors)
-        *errors = e;
+        *errors = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << cmd << ": status " << status;
+    std::ifstream in(out);
     std::vector<std::string> got;
-    for (const Lintreport& r : l.reports) {
-        std::string t = r.text();
+    for (std::string t; std::getline(in, t);)
         got.push_back(t.rfind(lintdir() + "/", 0) == 0 ? t.substr(lintdir().size() + 1) : t);
-    }
     return got;
 }
 
@@ -148,11 +152,12 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
         {"changemappath.TXT", "MAPS/TEST.TXT:2:25: error: changemap to \"../OTHER.VEK\": the game refuses the name "
                               "(name has a \".\" or \"..\" part)"},
         {"loadpicmissing.TXT",
-         "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.PCX\": there is no picture GFX/WANTED.PCX"},
+         "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.PCX\": GFX/WANTED.PCX: cannot open picture"},
         {"loadpickind.TXT",
-         "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.TGA\": only .pcx and .bmp pictures are loaded"},
+         "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.TGA\": GFX/WANTED.TGA: cannot open picture"},
         {"changemusicmissing.TXT",
-         "MAPS/TEST.TXT:1:28: error: changemusic to \"MARCH.XM\": there is no song MUSIC/MARCH.XM"},
+         "MAPS/TEST.TXT:1:28: error: changemusic to \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song (missing, or "
+         "not an XM module)"},
         {"giveitemunknown.TXT",
          "MAPS/TEST.TXT:1:25: error: giveitem \"Gold Key\": no such item in gamedata/items.dat"},
         {"takeitemunknown.TXT", "MAPS/TEST.TXT:1:25: error: takeitem \"oldkey\": no such item in gamedata/items.dat"},
@@ -177,6 +182,26 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
         {"zerospeed.TXT",
          "MAPS/TEST.TXT:1:34: warning: a speed of 0 is raised to 1, the least that finishes a step"},
         {"weather.TXT", "MAPS/TEST.TXT:1:24: warning: weather 7 draws nothing: the effects are 0 (none) to 5"},
+        {"unclosedquoteend.TXT",
+         "MAPS/TEST.TXT:3:1: error: this quoted word has no closing \"|\": it runs to the end of the file"},
+        {"jumpself.TXT",
+         "MAPS/TEST.TXT:1:35: warning: jump to its own section \"guard\" with no text, move or delay before it: the script goes round for ever without waiting"},
+        {"loopnowait.TXT",
+         "MAPS/TEST.TXT:1:37: warning: this loop never waits: its 2000000001 rounds of 5 words run within one tick, more than the 1000000 words the game runs in one"},
+        {"tabinword.TXT",
+         "MAPS/TEST.TXT:1:28: error: a tab inside the word \"Halt!<tab>}\": a tab is no separator, so this is one word"},
+        {"textglued.TXT",
+         "MAPS/TEST.TXT:1:21: error: \"{Halt!}\" is one word: a brace written against a word is part of it (write text { Hello } with spaces)"},
+        {"bracketintext.TXT",
+         "MAPS/TEST.TXT:1:49: error: a \"]\" inside a text in a block: when the block is skipped, the skip ends here and the rest of the text runs as commands"},
+        {"wrongcase.TXT",
+         "MAPS/TEST.TXT:1:16: error: \"Text\" is no command: commands are written in lower case (text)"},
+        {"wrongcaseobject.TXT",
+         "MAPS/TEST.TXT:1:1: error: \"Object\" starts no section: the section scan knows only \"object\""},
+        {"nestedif.TXT",
+         "MAPS/TEST.TXT:1:39: warning: \"if\" inside a block: blocks do not nest, and the first \"]\" ends both"},
+        {"takeitemnevergiven.TXT",
+         "MAPS/TEST.TXT:1:25: warning: takeitem \"Bread\": no script gives this item, so there is never one to take"},
         {"randomwords.TXT", "MAPS/TEST.TXT:1:34: warning: the two words after _RANDOM_ are read as plain "
                             "numbers: \"sides\" is 0"},
     };
@@ -199,20 +224,18 @@ TEST(Veklint, MapsAndScriptFilesItCannotRead)
         const char* value;
         const char* report;
     } cases[] = {
-        {"a map cut short", "short", nullptr, "", "MAPS/BAD.VEK:1:1: error: the game refuses this map: it is shorter "
-                                                  "than a map file's header"},
+        {"a map cut short", "short", nullptr, "", "MAPS/BAD.VEK: error: the game refuses this map: MAPS/BAD.VEK: map file "
+                                                  "is 5 bytes, shorter than its 49220-byte header"},
         {"a missing script file", "", &Mapfile::scriptname, "NOSUCH.TXT",
-         "MAPS/BAD.VEK:1:1: error: its script file \"NOSUCH.TXT\" cannot be read: every script of this map ends at "
-         "once"},
+         "MAPS/BAD.VEK: error: its script file \"NOSUCH.TXT\" cannot be read: every script of this map ends at once"},
         {"a script file by an absolute name", "", &Mapfile::scriptname, "/etc/passwd",
-         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its script file \"/etc/passwd\" is refused (absolute "
-         "name)"},
+         "MAPS/BAD.VEK: error: the game refuses this map: MAPS/BAD.VEK: script file \"/etc/passwd\" refused: absolute name"},
         {"a tile sheet outside the game", "", &Mapfile::tilename, "../../x.pcx",
-         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its tile sheet \"../../x.pcx\" is refused (name has a "
-         "\".\" or \"..\" part)"},
+         "MAPS/BAD.VEK: error: the game refuses this map: MAPS/BAD.VEK: tile sheet \"../../x.pcx\" refused: name has a "
+         "\".\" or \"..\" part"},
         {"a background with terminal codes", "", &Mapfile::backname, "\x1b[2JB.PCX",
-         "MAPS/BAD.VEK:1:1: error: the game refuses this map: its background \"\\x1b[2JB.PCX\" is refused (name "
-         "holds a control character)"},
+         "MAPS/BAD.VEK: error: the game refuses this map: MAPS/BAD.VEK: background \"\\x1b[2JB.PCX\" refused: name holds a "
+         "control character"},
     };
     for (const auto& c : cases) {
         lintgame(fixture("clean.TXT"));
@@ -226,6 +249,73 @@ TEST(Veklint, MapsAndScriptFilesItCannotRead)
         }
         std::vector<std::string> got = lint();
         EXPECT_EQ(got, std::vector<std::string>{c.report}) << c.name << ": got" << lines(got);
+    }
+}
+
+// OTHER.VEK with one thing changed, as the clean game's second map.
+void othermap(const char* tiles, const char* back, int sprite)
+{
+    Mapfile other;
+    strcpy(other.scriptname, "OTHER.TXT");
+    strcpy(other.tilename, tiles);
+    strcpy(other.backname, back);
+    other.add("player", 5, 5);
+    other.add("arrive", 9, 9, sprite, 0);
+    put("MAPS/OTHER.VEK", bytes(other));
+}
+
+TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
+{
+    const struct {
+        const char* name;
+        void (*change)();
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"a start map that is not there",
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmap = NOWHERE.VEK\n"); }, {"gamedata/game.ini:3:12: error: the game cannot start on \"NOWHERE.VEK\": MAPS/NOWHERE.VEK: cannot open map file"}},
+        {"a start song that is no song",
+         [] {
+             put("MUSIC/NOTE.XM", "la la la");
+             put("gamedata/game.ini", "[startup]\nstartsong = NOTE.XM\nstartmap = TEST.VEK\n");
+         },
+         {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song (missing, or not an XM module)"}},
+        {"a misspelt key, so the default start map",
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
+        {"no start section, and no default start map",
+         [] { put("gamedata/game.ini", "# nothing here\n"); },
+         {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",
+          "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song (missing, or "
+          "not an XM module)",
+          "gamedata/game.ini: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file"}},
+        {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
+        {"songs are tried with the sound turned off",
+         [] {
+             put("soundsys.ini", "[music]\ndisable = 1\n");
+             put("gamedata/game.ini", "[startup]\nstartsong = MARCH.XM\nstartmap = TEST.VEK\n");
+         },
+         {"gamedata/game.ini:2:13: error: the start song \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song (missing, "
+          "or not an XM module)"}},
+        {"a sound setting out of its range", [] { put("soundsys.ini", "# sound\n[music]\nchannels = 7\n"); },
+         {"soundsys.ini:3:12: warning: [music] channels = 7 is out of 1..2; 2 taken"}},
+        {"a tile sheet that is not there", [] { othermap("NOSUCH.PCX", "TESTBG.PCX", 0); }, {"MAPS/OTHER.VEK: error: the game refuses this map: GFX/NOSUCH.PCX: cannot open picture"}},
+        {"a background larger than the picture (its top left is shown)", [] { othermap("TESTTILES.PCX", "TESTTILES.PCX", 0); }, {}},
+        {"tile 0 not transparent under the upper layer",
+         [] {
+             BITMAP* sheet = create_bitmap(128, 512);
+             clear_to_color(sheet, makecol(0, 128, 0));
+             ASSERT_EQ(save_pcx((lintdir() + "/GFX/SOLID.PCX").c_str(), sheet, nullptr), 0);
+             destroy_bitmap(sheet);
+             othermap("SOLID.PCX", "TESTBG.PCX", 0);
+         },
+         {"MAPS/OTHER.VEK: error: tile 0 of GFX/SOLID.PCX is not all mask colour (magenta), and the upper layer draws it on 16384 cells, hiding the map there"}},
+        {"a sprite row the sprite sheet lacks", [] { othermap("TESTTILES.PCX", "TESTBG.PCX", 900); }, {"MAPS/OTHER.VEK: error: entity 1 \"arrive\" has sprite 900, but gfx/sprites.pcx holds rows 0 to 127"}},
+        {"an effect the game plays is missing", [] { remove((lintdir() + "/sfx/popup.wav").c_str()); }, {"sfx/popup.wav: warning: the game plays this effect when a text box opens: sfx/popup.wav: cannot load the sound effect (missing, or not a PCM WAV file)"}},
+    };
+    for (const auto& c : cases) {
+        lintgame(fixture("clean.TXT"));
+        c.change();
+        std::vector<std::string> got = lint();
+        EXPECT_EQ(got, c.reports) << c.name << ": got" << lines(got);
     }
 }
 

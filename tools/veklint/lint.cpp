@@ -3,7 +3,6 @@
 // word's line and column; the walk over a file then follows what the game's
 // section scan and stepping machine will make of every word.
 #include "lint.h"
-#include "map/Map.h"
 #include "shell/Names.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
@@ -19,8 +18,27 @@ namespace fs = std::filesystem;
 
 std::string Lintreport::text() const
 {
-    return file + ":" + std::to_string(line) + ":" + std::to_string(col) + (error ? ": error: " : ": warning: ") +
-           message;
+    std::string at = line ? ":" + std::to_string(line) + ":" + std::to_string(col) : "";
+    return file + at + (error ? ": error: " : ": warning: ") + message;
+}
+
+void Lint::said(const std::string& file, int line, int col, int error, const std::string& lead)
+{
+    size_t from = 0;
+    while (from < engine.said.size()) {
+        size_t to = engine.said.find('\n', from);
+        std::string one = engine.said.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        from = to == std::string::npos ? engine.said.size() : to + 1;
+        int warned = one.rfind("warning: ", 0) == 0;
+        one = one.substr(warned ? 9 : 0);
+        std::string on = file;
+        size_t colon = one.find(": ");
+        if (on.empty() && colon != std::string::npos) {
+            on = path(one.substr(0, colon));
+            one = one.substr(colon + 2);
+        }
+        report(on.empty() ? path(".") : on, line, col, error && !warned, lead + one);
+    }
 }
 
 void Lint::report(const std::string& file, int line, int col, int error, const std::string& message)
@@ -60,20 +78,8 @@ static int readfile(const std::string& path, std::string& data)
     return 1;
 }
 
-static std::string field(const std::string& data, size_t at, size_t size)
-{
-    std::string f = data.substr(at, size);
-    return f.substr(0, f.find('\0'));
-}
-
-static int fileexists(const std::string& p)
-{
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
-// Every map file under MAPS/, in name order, read as the game's loader
-// checks it; a map the game would refuse is reported and left out.
+// Every map file under MAPS/, in name order, loaded by the game's loader
+// with its pictures; a map whose file the game refuses is left out.
 void Lint::readmaps()
 {
     std::vector<std::string> names;
@@ -84,55 +90,30 @@ void Lint::readmaps()
             names.push_back(n);
     }
     std::sort(names.begin(), names.end());
+    mapfiles = names.size();
     for (const std::string& n : names) {
-        std::string data, file = path("MAPS/" + n);
-        readfile(file, data);
-        const char* why = nullptr;
-        int32_t count = 0;
-        if (data.size() < MAPHEADER)
-            why = "shorter than a map file's header";
-        else {
-            memcpy(&count, &data[MAPHEADER - 4], 4);
-            if (count < 1)
-                why = "holds no entity, not even the player";
-            else if ((data.size() - MAPHEADER) / ENTRECORD < (size_t)count)
-                why = "counts more entities than it holds";
-        }
-        if (why) {
-            report(file, 1, 1, 1, std::string("the game refuses this map: it is ") + why);
+        std::string file = path("MAPS/" + n);
+        Enginemap m;
+        int refused = engine.map(n.c_str(), &m);
+        if (refused)
+            said(file, 0, 0, 1, "the game refuses this map: ");
+        if (refused == 1)
             continue;
-        }
-        // The names it gives pass the loaders' name rule (a map may have no script).
-        static const struct {
-            size_t at;
-            const char* what;
-        } names[] = {{16, "script file"}, {32, "tile sheet"}, {48, "background"}};
-        for (const auto& f : names) {
-            std::string name = field(data, f.at, 15);
-            if ((why = f.at == 16 && name.empty() ? nullptr : namefault(name.c_str(), 15))) {
-                report(file, 1, 1, 1, std::string("the game refuses this map: its ") + f.what + " \"" +
-                                          shown(name.c_str()).text + "\" is refused (" + why + ")");
-                break;
-            }
-        }
-        if (why)
+        maps.push_back({n, m.script, m.entities});
+        if (refused)
             continue;
-        Lintmap m{n, field(data, 16, 15), {}};
-        for (int i = 0; i < count; i++) {
-            size_t r = MAPHEADER + (size_t)i * ENTRECORD;
-            m.entities.push_back({field(data, r, 15), data[r + 21] != 0, data[r + 23] != 0});
+        if (m.upperzero && !m.tile0clear)
+            report(file, 0, 0, 1, "tile 0 of GFX/" + m.tiles + " is not all mask colour (magenta), and the upper "
+                                  "layer draws it on " + std::to_string(m.upperzero) + " cells, hiding the map there");
+        for (size_t k = 0; k < m.entities.size(); k++) {
+            int s = m.entities[k].sprite;
+            if (s != 0 && (s < 0 || s >= m.spriterows))
+                report(file, 0, 0, 1, (k ? "entity " + std::to_string(k) + " \"" + m.entities[k].name + "\""
+                                         : std::string("the player (the party's first member)")) +
+                                          " has sprite " + std::to_string(s) + ", but gfx/sprites.pcx holds rows 0 to " +
+                                          std::to_string(m.spriterows - 1));
         }
-        maps.push_back(m);
     }
-}
-
-// The names of the item table's 96-byte records.
-void Lint::readitems()
-{
-    std::string data;
-    readfile(path("gamedata/items.dat"), data);
-    for (size_t at = 0; at < data.size(); at += 96)
-        items.insert(field(data, at, 15));
 }
 
 namespace {
@@ -143,6 +124,9 @@ struct Tok {
     int quoted, unclosed;
     std::string word() const { return text.substr(0, sizeof scripting.word - 1); }
 };
+
+// Words a script may run in one tick before the game ends the tick.
+enum { TICKWORDS = 1000000 };
 
 int separator(char c)
 {
@@ -239,7 +223,12 @@ public:
     std::vector<Section> sections;
     std::set<std::string> jumps;
     std::vector<const Lintmap*> context; // maps the entity words may refer to
+    std::string head;                    // the name of the section being walked
     int depth = 0;                       // 1 inside a "[" ... "]" block
+    int waited = 0;                      // a text, move or delay since the section's start
+    int conditional = 0;                 // a condition since the section's start
+    size_t loopat = 0;                   // the word after the last "loop", 0 for none
+    int loopwaited = 0;                  // a text, move or delay since it
 
     Scriptlint(Lint& l, const std::string& f, const std::string& n, const std::vector<const Lintmap*>& u)
         : lint(l), file(f), name(n), users(u)
@@ -291,6 +280,8 @@ void Scriptlint::run(const std::string& data)
         const Tok& t = toks[i++];
         if (t.word() == "object" && i < end)
             i = body(i + 1);
+        else if (!t.quoted && strcasecmp(t.word().c_str(), "object") == 0)
+            report(t, 1, "\"" + t.word() + "\" starts no section: the section scan knows only \"object\"");
     }
     sectionsreached();
 }
@@ -299,6 +290,21 @@ void Scriptlint::run(const std::string& data)
 void Scriptlint::words(int endsep)
 {
     for (const Tok& t : toks) {
+        size_t tab = t.quoted ? std::string::npos : t.text.find('\t');
+        if (tab != std::string::npos) {
+            std::string shown = t.text, piece;
+            int special = 0;
+            for (size_t k = 0; k <= t.text.size(); k++)
+                if (k == t.text.size() || t.text[k] == '\t') {
+                    special |= iscommand(piece) || piece == "{" || piece == "[" || piece == "stop";
+                    piece.clear();
+                } else
+                    piece += t.text[k];
+            for (size_t k; (k = shown.find('\t')) != std::string::npos;)
+                shown.replace(k, 1, "<tab>");
+            lint.report(file, t.line, t.col + (int)tab, special,
+                        "a tab inside the word \"" + shown + "\": a tab is no separator, so this is one word");
+        }
         if (t.text.size() > sizeof scripting.word - 1 && !t.unclosed)
             report(t, 0, "a word of " + std::to_string(t.text.size()) + " characters: only its first " +
                              std::to_string(sizeof scripting.word - 1) + " are read");
@@ -308,9 +314,10 @@ void Scriptlint::words(int endsep)
             report(t, 1, "a quoted \"object\" still starts a section for the section scan, which takes the "
                          "next word for a section name");
     }
-    if (end == toks.size() && !(toks.size() && toks.back().unclosed)) {
-        Tok last = toks.empty() ? Tok{"", 1, 1, 0, 0} : toks.back();
-        report(last, 1, "the file does not end with \"=EOF=\"");
+    if (end == toks.size()) {
+        // A quoted word left open has been reported; it swallowed the end.
+        if (toks.empty() || !toks.back().unclosed)
+            report(toks.empty() ? Tok{"", 1, 1, 0, 0} : toks.back(), 1, "the file does not end with \"=EOF=\"");
     } else if (end + 1 < toks.size()) {
         report(toks[end + 1], 0, "everything after the first \"=EOF=\" is never read");
     } else if (!endsep) {
@@ -333,8 +340,11 @@ size_t Scriptlint::body(size_t from)
 {
     i = from;
     depth = 0;
+    waited = conditional = loopwaited = 0;
+    loopat = 0;
     context = users;
     const Tok& head = toks[from - 1];
+    this->head = head.word();
     while (i < end) {
         const Tok& t = toks[i];
         std::string w = t.word();
@@ -369,7 +379,7 @@ const struct {
          const Tok& m = s.next();
          s.stray(m, "as a map's name");
          std::string w = m.word();
-         const char* why = namefault(w.c_str(), 31);
+         const char* why = s.lint.engine.namefault(w.c_str(), 31);
          const Lintmap* target = why ? nullptr : s.lint.findmap(w);
          if (why)
              s.report(m, 1, "changemap to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
@@ -384,7 +394,7 @@ const struct {
          if (!target || ew == "_RANDOM_" || isspecial(ew) || s.lint.created.count(ew))
              return;
          int found = literal && index >= 0 && index < (long)target->entities.size();
-         for (const Lintentity& x : target->entities)
+         for (const Engineent& x : target->entities)
              found |= !literal && x.name == ew;
          if (!found)
              s.report(e, 1, "changemap to " + w + ": that map has no entity " + (literal ? "" : "\"") + ew +
@@ -396,16 +406,18 @@ const struct {
          const Tok& m = s.next();
          s.stray(m, "as a song's name");
          std::string w = m.word();
-         const char* why = namefault(w.c_str(), 29);
+         const char* why = s.lint.engine.namefault(w.c_str(), 29);
          if (why)
-             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
-                                 why + ")");
-         else if (!fileexists(s.lint.path("MUSIC/" + w)))
-             s.report(m, 1, "changemusic to \"" + w + "\": there is no song MUSIC/" + w);
+             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
+         else if (s.lint.engine.song(w.c_str()))
+             s.lint.said(s.file, m.line, m.col, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": ");
      }},
     {"jump", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
          s.stray(n, "as a section's name");
+         if (n.word() == s.head && !s.waited && !s.conditional)
+             s.report(n, 0, "jump to its own section \"" + n.word() + "\" with no text, move or delay before it: the "
+                            "script goes round for ever without waiting");
          s.jumps.insert(n.word());
          int found = 0;
          for (const Section& x : s.sections)
@@ -448,15 +460,11 @@ const struct {
          const Tok& p = s.next();
          s.stray(p, "as a picture's name");
          std::string w = p.word();
-         const char* why = namefault(w.c_str(), 31);
-         const char* dot = strrchr(w.c_str(), '.');
+         const char* why = s.lint.engine.namefault(w.c_str(), 31);
          if (why)
-             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" +
-                                 why + ")");
-         else if (!dot || (strcasecmp(dot, ".pcx") != 0 && strcasecmp(dot, ".bmp") != 0))
-             s.report(p, 1, "loadpic \"" + w + "\": only .pcx and .bmp pictures are loaded");
-         else if (!fileexists(s.lint.path("GFX/" + w)))
-             s.report(p, 1, "loadpic \"" + w + "\": there is no picture GFX/" + w);
+             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
+         else if (s.lint.engine.picture(("GFX/" + w).c_str()))
+             s.lint.said(s.file, p.line, p.col, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": ");
      }},
     {"clearpic", [](Scriptlint&, const Tok&) {}},
     {"startfx", [](Scriptlint& s, const Tok&) {
@@ -465,21 +473,40 @@ const struct {
          if (s.number(&v) && (v < 0 || v > 5))
              s.report(n, 0, "weather " + n.word() + " draws nothing: the effects are 0 (none) to 5");
      }},
-    {"loop", [](Scriptlint&, const Tok&) {}},
-    {"loopback", [](Scriptlint& s, const Tok&) { s.number(nullptr); }},
+    {"loop", [](Scriptlint& s, const Tok&) {
+         s.loopat = s.i;
+         s.loopwaited = 0;
+     }},
+    {"loopback", [](Scriptlint& s, const Tok& t) {
+         const Tok& n = s.at(s.i);
+         long v = 0;
+         int literal = s.number(&v);
+         if (!s.loopat || s.loopwaited)
+             return;
+         long words = (long)(s.i - s.loopat);
+         if (!literal)
+             s.report(t, 0, "this loop never waits, and its count \"" + n.word() + "\" is no plain number: all its "
+                            "rounds run within one tick");
+         else if (v > TICKWORDS / words)
+             s.report(t, 0, "this loop never waits: its " + std::to_string(v + 1) + " rounds of " +
+                                std::to_string(words) + " words run within one tick, more than the " +
+                                std::to_string(TICKWORDS) + " words the game runs in one");
+     }},
     {"turnon", [](Scriptlint& s, const Tok&) { s.entity("turnon"); }},
     {"turnoff", [](Scriptlint& s, const Tok&) { s.entity("turnoff"); }},
     {"giveitem", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
          s.stray(n, "as an item's name");
-         if (!s.lint.items.count(n.word()))
+         if (!s.lint.engine.hasitem(n.word()))
              s.report(n, 1, "giveitem \"" + n.word() + "\": no such item in gamedata/items.dat");
      }},
     {"takeitem", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
          s.stray(n, "as an item's name");
-         if (!s.lint.items.count(n.word()))
+         if (!s.lint.engine.hasitem(n.word()))
              s.report(n, 1, "takeitem \"" + n.word() + "\": no such item in gamedata/items.dat");
+         else if (!s.lint.given.count(n.word()))
+             s.report(n, 0, "takeitem \"" + n.word() + "\": no script gives this item, so there is never one to take");
      }},
     {"changespeed", [](Scriptlint& s, const Tok&) {
          s.entity("changespeed");
@@ -493,13 +520,28 @@ const struct {
     {"break", [](Scriptlint&, const Tok&) {}},
 };
 
+// Words that wait: after them the game's tick is given back.
+int waits(const std::string& w)
+{
+    return w == "text" || w == "move" || w == "delay";
+}
+
 void Scriptlint::command(const Tok& t)
 {
+    std::string w = t.word();
+    if ((w == "if" || w == "ifnot") && depth)
+        report(t, 0, "\"" + w + "\" inside a block: blocks do not nest, and the first \"]\" ends both");
+    conditional |= w == "if" || w == "ifnot";
     for (const auto& c : checks)
-        if (t.word() == c.word) {
+        if (w == c.word) {
             c.check(*this, t);
+            if (waits(w))
+                waited = loopwaited = 1;
             return;
         }
+    for (const auto& c : checks)
+        if (!t.quoted && strcasecmp(w.c_str(), c.word) == 0)
+            report(t, 1, "\"" + w + "\" is no command: commands are written in lower case (" + c.word + ")");
 }
 
 // An "object" read where the section scan would take it for a section start.
@@ -551,7 +593,7 @@ void Scriptlint::entity(const char* command)
         if (literal && index >= 0 && index < (long)m->entities.size())
             return;
         if (!literal)
-            for (const Lintentity& e : m->entities)
+            for (const Engineent& e : m->entities)
                 if (e.name == w)
                     return;
         maps += (maps.empty() ? "" : " or ") + m->name;
@@ -573,16 +615,30 @@ void Scriptlint::variable(const Tok& t, const char* use)
         report(t, 1, "variable \"" + t.word() + "\" is " + use + " here, but no script creates it with \"int\"");
 }
 
+// Where a word that is not "}" still ends a text as the author meant it:
+// the brace glued to a word, or behind a tab. Each is reported once where it
+// is read, and the text is taken to end there.
+int gluedend(const Tok& t)
+{
+    const std::string& w = t.text;
+    return !t.quoted && w.size() > 1 && (w.back() == '}' || w.find("\t}") != std::string::npos);
+}
+
 // A text's body up to its "}", laid out in the box as the game writes it.
 void Scriptlint::textbody(const Tok& text)
 {
     int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
-    while (i < end) {
+    int height = lint.engine.fontheight(), space = lint.engine.textwidth(" ");
+    for (int first = 1; i < end; first = 0) {
         const Tok& t = toks[i++];
         std::string w = t.word();
-        if (w == "}") {
-            int room = (TEXTBOXH - 4 - lint.font.height) / 10 + 1; // lines 10 pixels apart from y + 4
-            if (lint.font.loaded && y + lint.font.height > TEXTBOXY + TEXTBOXH)
+        int glued = !t.quoted && w.size() > 1 && ((first && w[0] == '{') || w.back() == '}');
+        if (glued && t.text.find('\t') == std::string::npos)
+            report(t, 1, "\"" + w + "\" is one word: a brace written against a word is part of it (write "
+                         "text { Hello } with spaces)");
+        if (w == "}" || gluedend(t)) {
+            int room = (TEXTBOXH - 4 - height) / 10 + 1; // lines 10 pixels apart from y + 4
+            if (height && y + height > TEXTBOXY + TEXTBOXH)
                 report(text, 0, "this text needs " + std::to_string(lines) +
                                     " lines and runs out of the bottom of its box, which holds " +
                                     std::to_string(room));
@@ -593,15 +649,18 @@ void Scriptlint::textbody(const Tok& text)
                 stray(t, "inside a text");
             continue;
         }
-        if (w == "{" || w.empty() || !lint.font.loaded)
+        if (w == "]" && depth && !t.quoted)
+            report(t, 1, "a \"]\" inside a text in a block: when the block is skipped, the skip ends here and the "
+                         "rest of the text runs as commands");
+        if (w == "{" || w.empty() || !height)
             continue;
-        int wide = lint.font.width(w);
+        int wide = lint.engine.textwidth(w.c_str());
         if (x + wide > TEXTBOXX + TEXTBOXW - 4) {
             x = TEXTBOXX + 12;
             y += 10;
             lines++;
         }
-        x += wide + lint.font.space;
+        x += wide + space;
     }
     report(text, 1, "this text has no closing \"}\": it runs to the end of the file");
 }
@@ -659,7 +718,7 @@ void Scriptlint::sectionsreached()
     const Tok& eof = at(end);
     for (const Lintmap* m : users)
         for (size_t k = 1; k < m->entities.size(); k++) {
-            const Lintentity& e = m->entities[k];
+            const Engineent& e = m->entities[k];
             int found = 0;
             for (const Section& s : sections)
                 found |= s.name == e.name;
@@ -675,12 +734,11 @@ void Scriptlint::sectionsreached()
 void Lint::script(const std::string& name, const std::vector<const Lintmap*>& users)
 {
     std::string data, file = path("MAPS/" + name);
-    const char* why = namefault(name.c_str(), 31);
+    const char* why = engine.namefault(name.c_str(), 31);
     if (why || !readfile(file, data)) {
         for (const Lintmap* m : users)
-            report(path("MAPS/" + m->name), 1, 1, 1,
-                   "its script file \"" + std::string(shown(name.c_str()).text) + "\" " +
-                       (why ? std::string("is refused: ") + why : "cannot be read") +
+            report(path("MAPS/" + m->name), 0, 0, 1,
+                   "its script file \"" + std::string(shown(name.c_str()).text) + "\" " + (why ? std::string("is refused: ") + why : "cannot be read") +
                        ": every script of this map ends at once");
         return;
     }
@@ -691,9 +749,18 @@ void Lint::script(const std::string& name, const std::vector<const Lintmap*>& us
 int Lint::game(const std::string& gamedir)
 {
     dir = gamedir;
+    if (engine.start(dir))
+        said("", 0, 0, 1, "the game cannot start: ");
+    if (engine.tables())
+        said("", 0, 0, 1, "");
+    engine.sound();
+    std::string sound = engine.said;
+    if (!engine.sounding)
+        report(path("soundsys.ini"), 0, 0, 0, "no sound driver here: songs and effects are not tried");
+    settings(sound);
     readmaps();
-    readitems();
-    font.load(path("gfx/myfont.dat"));
+    startup();
+    effects();
     // The scripts of every map, each file once, with the maps that use it.
     std::map<std::string, std::vector<const Lintmap*>> scripts;
     for (const Lintmap& m : maps)
@@ -702,12 +769,14 @@ int Lint::game(const std::string& gamedir)
     for (const auto& s : scripts) {
         std::string data;
         int endsep;
-        if (namefault(s.first.c_str(), 31) || !readfile(path("MAPS/" + s.first), data))
+        if (engine.namefault(s.first.c_str(), 31) || !readfile(path("MAPS/" + s.first), data))
             continue;
         std::vector<Tok> toks = split(data, &endsep);
         for (size_t k = 0; k + 1 < toks.size(); k++)
             if (toks[k].word() == "int")
                 created.insert(toks[k + 1].word());
+            else if (toks[k].word() == "giveitem")
+                given.insert(toks[k + 1].word());
     }
     for (const auto& s : scripts)
         script(s.first, s.second);

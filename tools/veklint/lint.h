@@ -1,54 +1,37 @@
-// veklint's checks: reads a game folder's maps, item table and scripts and
-// reports, in the compiler convention, what will go wrong when the scripts
-// run in the game's tick: missing sections, files, items and variables.
+// veklint's checks: loads a game folder's settings, tables, maps, pictures
+// and songs through the engine, reads its scripts, and reports in the
+// compiler convention what will go wrong at start-up or in the game's tick.
 #pragma once
 #include <set>
 #include <string>
 #include <vector>
+#include "engine.h"
 
 struct Lintreport {
     std::string file;
-    int line, col;
+    int line, col; // line 0: a file without lines, such as a map
     int error; // 1 error, 0 warning
     std::string message;
-    std::string text() const; // "FILE:LINE:COL: error: message"
-};
-
-// One entity of a map as the checks need it.
-struct Lintentity {
-    std::string name;
-    int touch, solid;
+    std::string text() const; // "FILE:LINE:COL: error: message", or "FILE: error: message"
 };
 
 struct Lintmap {
     std::string name;   // the file name in MAPS/, such as "TOWN.VEK"
     std::string script; // its script file's name
-    std::vector<Lintentity> entities;
-};
-
-// The width of a text in the game's font, for the text box's lines; without
-// the font (or the game library) the text box checks are skipped.
-class Lintfont {
-public:
-    int loaded = 0;
-    int height = 0;
-    int space = 0;
-    void* font = nullptr;
-    int load(const std::string& path); // 1 when the font could be loaded
-    int width(const std::string& text) const;
-    ~Lintfont();
+    std::vector<Engineent> entities;
 };
 
 class Lint {
 public:
     std::string dir; // the game folder, as given
     std::vector<Lintmap> maps;
-    std::set<std::string> items;   // names in the item table
+    int mapfiles = 0; // map files found under MAPS/, loaded or not
     std::set<std::string> created; // variables some script creates with "int"
-    Lintfont font;
+    std::set<std::string> given;   // items some script gives
+    Engine engine;
     std::vector<Lintreport> reports;
 
-    // Lints every map's script in the game folder; returns the number of errors.
+    // Lints the game folder; returns the number of errors.
     int game(const std::string& gamedir);
 
     void report(const std::string& file, int line, int col, int error, const std::string& message);
@@ -57,8 +40,12 @@ public:
     int errors() const;
     int warnings() const;
 
+    // What the engine said, one report a line, on file (at line and col).
+    void said(const std::string& file, int line, int col, int error, const std::string& lead);
 private:
+    void settings(const std::string& sound); // sound: what sound said of soundsys.ini
+    void startup();
+    void effects();
     void readmaps();
-    void readitems();
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };

@@ -1,6 +1,6 @@
-// veklint: checks the scripts of a game folder before they run, reporting
-// each problem as FILE:LINE:COL: error|warning: message. Exit status 1 when
-// there is an error, 2 when the folder cannot be linted at all.
+// veklint: checks a game folder before it runs, loading what the game loads
+// as the game loads it, reporting each problem as FILE:LINE:COL: error|warning:
+// message. Exit status 1 when there is an error, 2 for a folder without maps.
 #include "lint.h"
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,12 @@
 
 static const char* usage =
     "usage: veklint [--help] [--werror] GAMEDIR\n"
-    "Checks every map's script file in GAMEDIR/MAPS for what will go wrong when it runs: sections,\n"
-    "jumps, maps and their entities, pictures, songs, items and variables that are not there,\n"
-    "words the section scan misreads, texts and move blocks without their end, and the file's end.\n"
+    "Checks a game folder as the game will load it: gfx.ini, soundsys.ini and gamedata/game.ini\n"
+    "(keys, values, the start song and map), the tables, every map in GAMEDIR/MAPS with its tile\n"
+    "sheet, background and sprite rows, the effects, and every map's script file: sections, jumps,\n"
+    "maps and their entities, pictures, songs, items and variables that are not there, words the\n"
+    "section scan misreads, texts and move blocks without their end, loops that never wait, and\n"
+    "the file's end.\n"
     "  --werror   count warnings as errors\n";
 
 int main(int argc, char** argv)
@@ -36,7 +39,7 @@ int main(int argc, char** argv)
     }
     Lint lint;
     lint.game(dir);
-    if (lint.maps.empty() && lint.reports.empty()) {
+    if (!lint.mapfiles) {
         fprintf(stderr, "veklint: %s: no map files in %s/MAPS\n", dir, dir);
         return 2;
     }

@@ -1,0 +1,171 @@
+// veknew build: which tool makes which game file from which source, by the
+// folders of a game folder, each run only when its files are missing or
+// older than what they are made from (the sources it reads and the tool).
+#include "veknew.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return toupper(c); });
+    return s;
+}
+
+// The files of a source folder with that extension, in name order.
+std::vector<fs::path> sources(const fs::path& folder, const char* ext)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ext)
+            found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+fs::file_time_type when(const fs::path& p)
+{
+    std::error_code ec;
+    fs::file_time_type t = fs::last_write_time(p, ec);
+    return ec ? fs::file_time_type::min() : t;
+}
+
+// One run of a tool: its arguments, the files it makes and the ones it reads.
+struct Step {
+    std::string tool;
+    std::vector<std::string> args;
+    std::vector<fs::path> outputs, inputs;
+};
+
+int stale(const Step& s)
+{
+    fs::file_time_type newest = when(tooldir() + "/" + s.tool);
+    for (const fs::path& in : s.inputs)
+        newest = std::max(newest, when(in));
+    for (const fs::path& out : s.outputs)
+        if (!fs::exists(out) || when(out) < newest)
+            return 1;
+    return 0;
+}
+
+int run(const Step& s)
+{
+    std::string tool = tooldir() + "/" + s.tool;
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    std::string shown = s.tool;
+    for (const std::string& a : s.args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+        shown += " " + a;
+    }
+    argv.push_back(nullptr);
+    printf("veknew: %s\n", shown.c_str());
+    fflush(stdout);
+    for (const fs::path& out : s.outputs) {
+        std::error_code ec;
+        fs::create_directories(out.parent_path(), ec);
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        execv(tool.c_str(), argv.data());
+        fprintf(stderr, "veknew: cannot run %s\n", tool.c_str());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "veknew: %s failed\n", shown.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The art sources that others include (the palette) are drawn by none.
+std::set<std::string> included(const std::vector<fs::path>& art)
+{
+    std::set<std::string> names;
+    for (const fs::path& p : art) {
+        std::ifstream in(p);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("include ", 0) == 0)
+                names.insert(line.substr(8, line.find_last_not_of(" \r") - 7));
+    }
+    return names;
+}
+
+} // namespace
+
+int buildgame(const std::string& dir)
+{
+    fs::path game(dir);
+    std::vector<Step> steps;
+    std::vector<fs::path> art = sources(game / "art", ".txt"), tilesets = sources(game / "tiled", ".tsx");
+    std::set<std::string> includes = included(art);
+    // art/NAME.txt draws GFX/NAME.PCX, and tiled/NAME.png too when Tiled has
+    // a tileset of that name; the font, the sprite sheet and the collision
+    // tileset (for Tiled only) have places of their own.
+    for (const fs::path& src : art) {
+        std::string name = src.stem().string(), file = src.filename().string();
+        if (includes.count(file))
+            continue;
+        Step s{"vekart", {"draw", src.string()}, {}, {src}};
+        for (const std::string& inc : includes)
+            s.inputs.push_back(game / "art" / inc);
+        fs::path png = game / "tiled" / (name + ".png");
+        if (name == "font") {
+            s.args = {"font", src.string(), (game / "gfx/myfont.dat").string()};
+        } else if (name == "sprites") {
+            s.args.push_back((game / "gfx/sprites.pcx").string());
+        } else if (name == "collision") {
+            s.args.push_back(png.string());
+        } else {
+            s.args.push_back((game / "GFX" / (upper(name) + ".PCX")).string());
+            if (fs::exists(game / "tiled" / (name + ".tsx"))) {
+                s.args.push_back("--png");
+                s.args.push_back(png.string());
+            }
+        }
+        for (size_t k = 2; k < s.args.size(); k++)
+            if (s.args[k] != "--png")
+                s.outputs.push_back(s.args[k]);
+        steps.push_back(s);
+    }
+    // tiled/NAME.tmx becomes MAPS/NAME.VEK.
+    for (const fs::path& src : sources(game / "tiled", ".tmx")) {
+        fs::path out = game / "MAPS" / (upper(src.stem().string()) + ".VEK");
+        std::vector<fs::path> in = tilesets;
+        in.push_back(src);
+        steps.push_back({"tmx2vek", {src.string(), out.string()}, {out}, in});
+    }
+    // gamedata/NAME.txt becomes gamedata/NAME.dat (the items and the party).
+    for (const fs::path& src : sources(game / "gamedata", ".txt")) {
+        fs::path out = game / "gamedata" / (src.stem().string() + ".dat");
+        steps.push_back({"vekdata", {src.string(), out.string()}, {out}, {src}});
+    }
+    // sound/NAME.score becomes MUSIC/NAME.XM; sound/*.sfx the effects in sfx/.
+    for (const fs::path& src : sources(game / "sound", ".score")) {
+        fs::path out = game / "MUSIC" / (upper(src.stem().string()) + ".XM");
+        steps.push_back({"vekmusic", {src.string(), out.string()}, {out}, {src}});
+    }
+    for (const fs::path& src : sources(game / "sound", ".sfx")) {
+        Step s{"veksfx", {src.string(), (game / "sfx").string()}, {}, {src}};
+        std::ifstream in(src);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("effect ", 0) == 0)
+                s.outputs.push_back(game / "sfx" / line.substr(7, line.find(' ', 7) - 7));
+        steps.push_back(s);
+    }
+    for (const Step& s : steps)
+        if (stale(s) && run(s))
+            return 1;
+    return 0;
+}

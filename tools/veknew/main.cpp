@@ -1,0 +1,51 @@
+// veknew: starts a new game folder, or rebuilds a game folder's files from
+// its sources, so that authors keep sources and rebuild with one command.
+#include "veknew.h"
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+static const char* usage =
+    "usage: veknew new DIR      a new, playable game folder: the project's font, sprite sheet, town tiles,\n"
+    "                           effects and a song, one map with a sign that speaks; built at once\n"
+    "       veknew build DIR    make DIR's game files from its sources, each one whose sources changed:\n"
+    "                           art/*.txt -> GFX/, gfx/ (vekart), tiled/*.tmx -> MAPS/*.VEK (tmx2vek),\n"
+    "                           gamedata/*.txt -> *.dat (vekdata), sound/*.score -> MUSIC/*.XM (vekmusic),\n"
+    "                           sound/*.sfx -> sfx/ (veksfx)\n"
+    "       veknew map DIR NAME FLOOR    a new room DIR/tiled/NAME.tmx floored with tile FLOOR of the\n"
+    "                           sheet, framed by hedges, with the player, and an empty MAPS/NAME.TXT\n"
+    "       veknew entity MAP.tmx NAME X Y [KEY=VALUE...]   adds an entity on cell X,Y of a Tiled\n"
+    "                           map (keys as tmx2vek reads them: sprite, solid, touch, wander, facing)\n"
+    "The tutorial docs/newgame.md starts from veknew new.\n";
+
+std::string tooldir()
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return ".";
+    self[n] = 0;
+    char* slash = strrchr(self, '/');
+    return slash ? std::string(self, slash - self) : ".";
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "new" && argc == 3)
+        return startgame(argv[2]);
+    if (mode == "build" && argc == 3)
+        return buildgame(argv[2]);
+    if (mode == "map" && argc == 5)
+        return addmap(argv[2], argv[3], atoi(argv[4]));
+    if (mode == "entity" && argc >= 6)
+        return addentity(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    fputs(usage, stderr);
+    return 2;
+}

@@ -1,0 +1,237 @@
+// veknew new: a new game folder. The font, the sprite sheet, the town's tile
+// sheet, the collision tileset, the effects, a song, the settings and the
+// party come from the project's own sources; the first map, its script (a
+// sign that speaks) and the start are written here. Then it is built.
+// veknew map adds a room to paint, veknew entity an entity to a map.
+#include "veknew.h"
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copied from the demo game's sources: where from, and where to.
+const struct {
+    const char* from;
+    const char* to;
+} copies[] = {
+    {"art/palette.txt", "art/palette.txt"},   {"art/font.txt", "art/font.txt"},
+    {"art/sprites.txt", "art/sprites.txt"},   {"art/town.txt", "art/tiles.txt"},
+    {"art/collision.txt", "art/collision.txt"}, {"tiled/collision.tsx", "tiled/collision.tsx"},
+    {"sound/effects.sfx", "sound/effects.sfx"}, {"sound/town.score", "sound/start.score"},
+    {"gamedata/players.txt", "gamedata/players.txt"}, {"gfx.ini", "gfx.ini"},
+    {"soundsys.ini", "soundsys.ini"},
+};
+
+// The tiles of the town's sheet the first map is painted with, as Tiled
+// numbers them (the sheet's tile plus 1; the collision tileset from 257).
+enum { GRASS = 1 + 1, PATH = 5 + 1, HEDGE = 119 + 1, BLOCKED = 257 + 1 };
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = toupper((unsigned char)c);
+    return s;
+}
+
+enum { MAPW = 32, MAPH = 24 }; // room to walk in cells 2..20 x 2..15, hedge around
+
+const char* const startscript =
+    "Notes: each section is what an entity of MAPS/START.VEK does when the player talks to it\n"
+    "(or steps on it). docs/scripting.md tells every command.\n"
+    "\n"
+    "object sign {\n"
+    "  text { Welcome to your own game. This sign speaks the words of MAPS/START.TXT: change them, "
+    "and run veknew build. }\n"
+    "}\n"
+    "=EOF=\n";
+
+const char* const items =
+    "# The item table, compiled into items.dat: blocks of \"item NAME\" then desc and desc2\n"
+    "# lines (docs/vekdata.md). Scripts give and take them by name.\n"
+    "\n"
+    "item Map\n"
+    "desc A map of the land around.\n"
+    "desc2 Someone drew it by hand.\n";
+
+const char* const gameini =
+    "# Where the game begins: the first song (under MUSIC/) and the first map\n"
+    "# (under MAPS/), read once at start-up.\n"
+    "[startup]\n"
+    "startsong=START.XM\n"
+    "startmap=START.VEK\n";
+
+const char* const background =
+    "# GFX/BACK.PCX: the background shown where a map has no tile: plain black.\n"
+    "include palette.txt\n"
+    "sheet 320 240\n"
+    "clear 0\n";
+
+int walkable(int x, int y)
+{
+    return x >= 2 && x <= 20 && y >= 2 && y <= 15;
+}
+
+std::string layer(int floor, int collision)
+{
+    std::ostringstream csv;
+    for (int y = 0; y < MAPH; y++) {
+        for (int x = 0; x < MAPW; x++) {
+            int cell = collision ? (walkable(x, y) ? 0 : (int)BLOCKED) : !walkable(x, y) ? (int)HEDGE : floor;
+            if (!collision && floor == GRASS && y == 8 && walkable(x, y))
+                cell = PATH;
+            csv << cell << (x + 1 < MAPW || y + 1 < MAPH ? "," : "");
+        }
+        csv << "\n";
+    }
+    return csv.str();
+}
+
+
+std::string entity(int id, const char* name, int x, int y, int sprite)
+{
+    std::ostringstream o;
+    o << "  <object id=\"" << id << "\" name=\"" << name << "\" x=\"" << x * 16 << "\" y=\"" << y * 16
+      << "\" width=\"16\" height=\"16\">\n   <properties>\n    <property name=\"sprite\" type=\"int\" value=\""
+      << sprite << "\"/>\n   </properties>\n  </object>\n";
+    return o.str();
+}
+
+// A room framed by hedges: the first map is grass with a path, the player
+// and a sign; a later one the floor tile it is given, and the player.
+std::string roommap(const std::string& name, int floor)
+{
+    std::ostringstream t;
+    t << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << MAPW
+      << "\" height=\"" << MAPH << "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+      << " <properties>\n  <property name=\"title\" value=\"" << name << "\"/>\n"
+      << "  <property name=\"scriptname\" value=\"" << upper(name) << ".TXT\"/>\n"
+      << "  <property name=\"tilename\" value=\"TILES.PCX\"/>\n"
+      << "  <property name=\"backname\" value=\"BACK.PCX\"/>\n </properties>\n"
+      << " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n <tileset firstgid=\"257\" source=\"collision.tsx\"/>\n"
+      << " <layer id=\"1\" name=\"ground\" width=\"" << MAPW << "\" height=\"" << MAPH
+      << "\">\n  <data encoding=\"csv\">\n"
+      << layer(floor, 0) << "</data>\n </layer>\n"
+      << " <layer id=\"2\" name=\"collision\" width=\"" << MAPW << "\" height=\"" << MAPH
+      << "\">\n  <data encoding=\"csv\">\n"
+      << layer(floor, 1) << "</data>\n </layer>\n"
+      << " <objectgroup id=\"3\" name=\"entities\">\n"
+      << entity(1, "player", 5, 8, 1) << (floor == GRASS ? entity(2, "sign", 8, 6, 11) : "")
+      << " </objectgroup>\n</map>\n";
+    return t.str();
+}
+
+int write(const fs::path& p, const std::string& text)
+{
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        fprintf(stderr, "veknew: %s: cannot write\n", p.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int startgame(const std::string& dir)
+{
+    fs::path game(dir);
+    std::error_code ec;
+    if (fs::exists(game, ec)) {
+        fprintf(stderr, "veknew: %s: already there; a new game needs a new folder\n", dir.c_str());
+        return 1;
+    }
+    fs::path demo(VEK_DEMO_DIR);
+    for (const auto& c : copies) {
+        fs::create_directories((game / c.to).parent_path(), ec);
+        if (!fs::copy_file(demo / c.from, game / c.to, ec)) {
+            fprintf(stderr, "veknew: %s: cannot copy it to %s\n", (demo / c.from).c_str(), (game / c.to).c_str());
+            return 1;
+        }
+    }
+    if (write(game / "MAPS/START.TXT", startscript) || write(game / "gamedata/items.txt", items) ||
+        write(game / "gamedata/game.ini", gameini) || write(game / "art/back.txt", background) ||
+        write(game / "tiled/start.tmx", roommap("start", GRASS)))
+        return 1;
+    // Tiled's tileset of the tile sheet, made once: the author may edit it.
+    std::string tsx = (game / "tiled/tiles.tsx").string(), src = (game / "art/tiles.txt").string();
+    std::string cmd = "'" + tooldir() + "/vekart' tsx '" + src + "' '" + tsx + "'";
+    if (system(cmd.c_str()) != 0) {
+        fprintf(stderr, "veknew: %s: cannot make Tiled's tileset\n", tsx.c_str());
+        return 1;
+    }
+    return buildgame(dir);
+}
+
+int addmap(const std::string& dir, const std::string& name, int floor)
+{
+    fs::path game(dir), tmx = game / "tiled" / (name + ".tmx"), script = game / "MAPS" / (upper(name) + ".TXT");
+    if (fs::exists(tmx) || fs::exists(script)) {
+        fprintf(stderr, "veknew: %s: there is a map of that name already\n", tmx.c_str());
+        return 1;
+    }
+    if (floor < 1 || floor > 255) {
+        fprintf(stderr, "veknew: the floor is a tile of the sheet, 1 to 255, not %d\n", floor);
+        return 1;
+    }
+    return write(tmx, roommap(name, floor + 1)) || write(script, "=EOF=\n");
+}
+
+int addentity(const std::string& tmx, const std::vector<std::string>& words)
+{
+    using namespace tinyxml2;
+    XMLDocument doc;
+    XMLElement* layer = nullptr;
+    if (doc.LoadFile(tmx.c_str()) == XML_SUCCESS && doc.FirstChildElement("map"))
+        for (XMLElement* g = doc.FirstChildElement("map")->FirstChildElement("objectgroup"); g && !layer;
+             g = g->NextSiblingElement("objectgroup"))
+            if (g->Attribute("name", "entities"))
+                layer = g;
+    if (!layer) {
+        fprintf(stderr, "veknew: %s: no Tiled map with an entities layer\n", tmx.c_str());
+        return 1;
+    }
+    for (int k : {1, 2})
+        if (words[k].empty() || words[k].find_first_not_of("0123456789") != std::string::npos ||
+            atoi(words[k].c_str()) > 127) {
+            fprintf(stderr, "veknew: the cell is two numbers from 0 to 127, not \"%s\"\n", words[k].c_str());
+            return 1;
+        }
+    int id = 1;
+    for (XMLElement* o = layer->FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
+        id = std::max(id, o->IntAttribute("id") + 1);
+    XMLElement* o = layer->InsertNewChildElement("object");
+    o->SetAttribute("id", id);
+    o->SetAttribute("name", words[0].c_str());
+    o->SetAttribute("x", atoi(words[1].c_str()) * 16);
+    o->SetAttribute("y", atoi(words[2].c_str()) * 16);
+    o->SetAttribute("width", 16);
+    o->SetAttribute("height", 16);
+    XMLElement* props = words.size() > 3 ? o->InsertNewChildElement("properties") : nullptr;
+    for (size_t k = 3; k < words.size(); k++) {
+        size_t eq = words[k].find('=');
+        if (eq == std::string::npos) {
+            fprintf(stderr, "veknew: \"%s\" is no KEY=VALUE (sprite=3, touch=1, solid=0, ...)\n", words[k].c_str());
+            return 1;
+        }
+        XMLElement* p = props->InsertNewChildElement("property");
+        p->SetAttribute("name", words[k].substr(0, eq).c_str());
+        p->SetAttribute("value", words[k].substr(eq + 1).c_str());
+    }
+    if (doc.FirstChildElement("map")->Attribute("nextobjectid"))
+        doc.FirstChildElement("map")->SetAttribute("nextobjectid", id + 1);
+    if (doc.SaveFile(tmx.c_str()) != XML_SUCCESS) {
+        fprintf(stderr, "veknew: %s: cannot write\n", tmx.c_str());
+        return 1;
+    }
+    return 0;
+}
