@@ -330,4 +330,73 @@ TEST(Veklint, VariablesMayBeCreatedByAnotherMapsScript)
         << "only the unreachable section:" << lines(got);
 }
 
+// The clean game with its door leading to inn/ROOM.VEK, whose script, tile
+// sheet, background, a picture and a song all live in subfolders (inn/ in
+// MAPS/, GFX/ and MUSIC/); the case changes what it names and then runs a
+// shell command in the game folder.
+TEST(Veklint, MapsScriptsAndPicturesInSubfoldersAreCheckedWhereTheGameFindsThem)
+{
+    const struct {
+        const char* name;
+        const char* target; // what the door's changemap reads
+        const char* mover;  // the entity the keeper's script moves
+        int sprite;         // of ROOM.VEK's arrival marker
+        const char* shell;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"everything in subfolders", "inn/ROOM.VEK arrive", "arrive", 0, "true", {}},
+        {"a subfolder map that is not there", "inn/ROOM.VEK arrive", "arrive", 0, "rm MAPS/inn/ROOM.VEK",
+         {"MAPS/TEST.TXT:8:13: error: changemap to \"inn/ROOM.VEK\": there is no map file MAPS/inn/ROOM.VEK"}},
+        {"a misspelt arrival on a subfolder map", "inn/ROOM.VEK arive", "arrive", 0, "true",
+         {"MAPS/TEST.TXT:8:26: error: changemap to inn/ROOM.VEK: that map has no entity \"arive\"; the player is "
+          "not placed"}},
+        {"a misspelt entity in a subfolder map's script", "inn/ROOM.VEK arrive", "arive", 0, "true",
+         {"MAPS/inn/ROOM.TXT:4:8: warning: move \"arive\": no entity of inn/ROOM.VEK and no variable has this "
+          "name, so it means entity 0, the player"}},
+        {"a map name that leaves the folder", "../X.VEK arrive", "arrive", 0, "true",
+         {"MAPS/TEST.TXT:8:13: error: changemap to \"../X.VEK\": the game refuses the name (name has a \".\" or "
+          "\"..\" part)"}},
+        {"a subfolder map is checked though nothing leads there", "OTHER.VEK arrive", "arrive", 900, "true",
+         {"MAPS/inn/ROOM.VEK: error: entity 1 \"arrive\" has sprite 900, but gfx/sprites.pcx holds rows 0 to 127"}},
+        {"a picture and a song missing from their subfolders", "inn/ROOM.VEK arrive", "arrive", 0,
+         "rm GFX/inn/SIGN.PCX MUSIC/inn/SONG.XM",
+         {"MAPS/TEST.TXT:2:11: error: loadpic \"inn/SIGN.PCX\": GFX/inn/SIGN.PCX: cannot open picture",
+          "MAPS/inn/ROOM.TXT:2:15: error: changemusic to \"inn/SONG.XM\": MUSIC/inn/SONG.XM: cannot load the song "
+          "(missing, or not an XM module)"}},
+        {"a subfolder that is a link, and its map's script read", "inn/ROOM.VEK arrive", "arive", 0,
+         "mv MAPS/inn rooms && ln -s ../rooms MAPS/inn",
+         {"MAPS/inn/ROOM.TXT:4:8: warning: move \"arive\": no entity of inn/ROOM.VEK and no variable has this "
+          "name, so it means entity 0, the player"}},
+        {"a start map in a linked subfolder, and its script read", "OTHER.VEK arrive", "arive", 0,
+         "mv MAPS/inn rooms && ln -s ../rooms MAPS/inn && "
+         "printf '[startup]\\nstartsong = SONG.XM\\nstartmap = inn/ROOM.VEK\\n' > gamedata/game.ini",
+         {"MAPS/inn/ROOM.TXT:4:8: warning: move \"arive\": no entity of inn/ROOM.VEK and no variable has this "
+          "name, so it means entity 0, the player"}},
+    };
+    for (const auto& c : cases) {
+        lintgame(fixture("clean.TXT"));
+        std::string d = "cd '" + lintdir() + "' && ";
+        std::string cmd = d + "mkdir -p MAPS/inn GFX/inn MUSIC/inn && cp GFX/TESTTILES.PCX GFX/inn/TILES.PCX && "
+                              "cp GFX/TESTBG.PCX GFX/inn/BACK.PCX && cp GFX/PIC.PCX GFX/inn/SIGN.PCX && "
+                              "cp MUSIC/SONG.XM MUSIC/inn/SONG.XM";
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        put("MAPS/TEST.TXT", "object guard {\n  loadpic inn/SIGN.PCX\n  text { Welcome to the inn. }\n  clearpic\n}\n\n"
+                             "object door {\n  changemap " + std::string(c.target) + "\n}\n=EOF=\n");
+        Mapfile room;
+        strcpy(room.scriptname, "inn/ROOM.TXT");
+        strcpy(room.tilename, "inn/TILES.PCX");
+        strcpy(room.backname, "inn/BACK.PCX");
+        room.add("player", 5, 5);
+        room.add("arrive", 9, 9, c.sprite, 0);
+        room.add("keeper", 7, 7);
+        put("MAPS/inn/ROOM.VEK", bytes(room));
+        put("MAPS/inn/ROOM.TXT", "object keeper {\n  changemusic inn/SONG.XM\n  text { Rooms are five coins. }\n"
+                                 "  move " + std::string(c.mover) + " up stop\n}\n=EOF=\n");
+        cmd = d + c.shell;
+        ASSERT_EQ(system(cmd.c_str()), 0) << c.name << ": " << cmd;
+        std::vector<std::string> got = lint();
+        EXPECT_EQ(got, c.reports) << c.name << ": got" << lines(got) << "\nwanted" << lines(c.reports);
+    }
+}
+
 } // namespace

@@ -51,12 +51,18 @@ std::string Lint::path(const std::string& inside) const
     return dir.empty() || dir == "." ? inside : dir + "/" + inside;
 }
 
-const Lintmap* Lint::findmap(const std::string& name) const
+const Lintmap* Lint::findmap(const std::string& name)
 {
     for (const Lintmap& m : maps)
         if (m.name == name)
             return &m;
-    return nullptr;
+    // A file the listing did not reach (behind a linked folder) is still
+    // there for the game to open.
+    std::error_code ec;
+    if (tried.count(name) || engine.namefault(name.c_str(), 31) || !fs::is_regular_file(path("MAPS/" + name), ec))
+        return nullptr;
+    loadmap(name);
+    return maps.back().name == name ? &maps.back() : nullptr;
 }
 
 int Lint::errors() const
@@ -78,41 +84,50 @@ static int readfile(const std::string& path, std::string& data)
     return 1;
 }
 
-// Every map file under MAPS/, in name order, loaded by the game's loader
-// with its pictures; a map whose file the game refuses is left out.
+// Every map file under MAPS/ and its subfolders, in name order, each named
+// by its path inside MAPS/ as a changemap names it.
 void Lint::readmaps()
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(path("MAPS"), ec)) {
-        std::string n = e.path().filename().string();
-        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".VEK") == 0)
-            names.push_back(n);
+    std::error_code ec, fileec;
+    fs::path top = path("MAPS");
+    for (fs::recursive_directory_iterator e(top, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && e != end; e.increment(ec)) {
+        std::string n = e->path().filename().string();
+        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".VEK") == 0 && e->is_regular_file(fileec))
+            names.push_back(e->path().lexically_relative(top).generic_string());
     }
     std::sort(names.begin(), names.end());
     mapfiles = names.size();
-    for (const std::string& n : names) {
-        std::string file = path("MAPS/" + n);
-        Enginemap m;
-        int refused = engine.map(n.c_str(), &m);
-        if (refused)
-            said(file, 0, 0, 1, "the game refuses this map: ");
-        if (refused == 1)
-            continue;
-        maps.push_back({n, m.script, m.entities});
-        if (refused)
-            continue;
-        if (m.upperzero && !m.tile0clear)
-            report(file, 0, 0, 1, "tile 0 of GFX/" + m.tiles + " is not all mask colour (magenta), and the upper "
-                                  "layer draws it on " + std::to_string(m.upperzero) + " cells, hiding the map there");
-        for (size_t k = 0; k < m.entities.size(); k++) {
-            int s = m.entities[k].sprite;
-            if (s != 0 && (s < 0 || s >= m.spriterows))
-                report(file, 0, 0, 1, (k ? "entity " + std::to_string(k) + " \"" + m.entities[k].name + "\""
-                                         : std::string("the player (the party's first member)")) +
-                                          " has sprite " + std::to_string(s) + ", but gfx/sprites.pcx holds rows 0 to " +
-                                          std::to_string(m.spriterows - 1));
-        }
+    for (const std::string& n : names)
+        loadmap(n);
+}
+
+// A map loaded by the game's loader with its pictures, and checked; a map
+// whose file the game refuses is left out.
+void Lint::loadmap(const std::string& n)
+{
+    tried.insert(n);
+    std::string file = path("MAPS/" + n);
+    Enginemap m;
+    int refused = engine.map(n.c_str(), &m);
+    if (refused)
+        said(file, 0, 0, 1, "the game refuses this map: ");
+    if (refused == 1)
+        return;
+    maps.push_back({n, m.script, m.entities});
+    if (refused)
+        return;
+    if (m.upperzero && !m.tile0clear)
+        report(file, 0, 0, 1, "tile 0 of GFX/" + m.tiles + " is not all mask colour (magenta), and the upper "
+                              "layer draws it on " + std::to_string(m.upperzero) + " cells, hiding the map there");
+    for (size_t k = 0; k < m.entities.size(); k++) {
+        int s = m.entities[k].sprite;
+        if (s != 0 && (s < 0 || s >= m.spriterows))
+            report(file, 0, 0, 1, (k ? "entity " + std::to_string(k) + " \"" + m.entities[k].name + "\""
+                                     : std::string("the player (the party's first member)")) +
+                                      " has sprite " + std::to_string(s) + ", but gfx/sprites.pcx holds rows 0 to " +
+                                      std::to_string(m.spriterows - 1));
     }
 }
 
@@ -746,6 +761,34 @@ void Lint::script(const std::string& name, const std::vector<const Lintmap*>& us
     s.run(data);
 }
 
+// The scripts of every map, each file once, with the maps that use it.
+// Before any is checked all are read for what lives across maps (any script
+// may create a variable another tests) and for the maps changemap leads to,
+// which are loaded as the game loads them, so that their scripts are read too.
+void Lint::scripts()
+{
+    std::map<std::string, std::vector<const Lintmap*>> users;
+    for (size_t m = 0; m < maps.size(); m++) {
+        std::vector<const Lintmap*>& u = users[maps[m].script];
+        u.push_back(&maps[m]);
+        std::string data;
+        int endsep;
+        if (u.size() > 1 || engine.namefault(maps[m].script.c_str(), 31) ||
+            !readfile(path("MAPS/" + maps[m].script), data))
+            continue;
+        std::vector<Tok> toks = split(data, &endsep);
+        for (size_t k = 0; k + 1 < toks.size(); k++)
+            if (toks[k].word() == "int")
+                created.insert(toks[k + 1].word());
+            else if (toks[k].word() == "giveitem")
+                given.insert(toks[k + 1].word());
+            else if (toks[k].word() == "changemap")
+                findmap(toks[k + 1].word());
+    }
+    for (const auto& s : users)
+        script(s.first, s.second);
+}
+
 int Lint::game(const std::string& gamedir)
 {
     dir = gamedir;
@@ -761,25 +804,7 @@ int Lint::game(const std::string& gamedir)
     readmaps();
     startup();
     effects();
-    // The scripts of every map, each file once, with the maps that use it.
-    std::map<std::string, std::vector<const Lintmap*>> scripts;
-    for (const Lintmap& m : maps)
-        scripts[m.script].push_back(&m);
-    // Variables live across maps: any script may create what another tests.
-    for (const auto& s : scripts) {
-        std::string data;
-        int endsep;
-        if (engine.namefault(s.first.c_str(), 31) || !readfile(path("MAPS/" + s.first), data))
-            continue;
-        std::vector<Tok> toks = split(data, &endsep);
-        for (size_t k = 0; k + 1 < toks.size(); k++)
-            if (toks[k].word() == "int")
-                created.insert(toks[k + 1].word());
-            else if (toks[k].word() == "giveitem")
-                given.insert(toks[k + 1].word());
-    }
-    for (const auto& s : scripts)
-        script(s.first, s.second);
+    scripts();
     std::stable_sort(reports.begin(), reports.end(), [](const Lintreport& a, const Lintreport& b) {
         return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.col < b.col;
     });

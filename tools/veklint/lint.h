@@ -2,6 +2,7 @@
 // and songs through the engine, reads its scripts, and reports in the
 // compiler convention what will go wrong at start-up or in the game's tick.
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,16 +17,17 @@ struct Lintreport {
 };
 
 struct Lintmap {
-    std::string name;   // the file name in MAPS/, such as "TOWN.VEK"
-    std::string script; // its script file's name
+    std::string name;   // its name inside MAPS/, as scripts name it: "TOWN.VEK", "inn/CELLAR.VEK"
+    std::string script; // its script file's name inside MAPS/
     std::vector<Engineent> entities;
 };
 
 class Lint {
 public:
     std::string dir; // the game folder, as given
-    std::vector<Lintmap> maps;
-    int mapfiles = 0; // map files found under MAPS/, loaded or not
+    std::deque<Lintmap> maps; // grows while scripts are read; the checks keep pointers into it
+    std::set<std::string> tried; // every map name loaded, whether it loaded or not
+    int mapfiles = 0; // map files found under MAPS/ and its subfolders, loaded or not
     std::set<std::string> created; // variables some script creates with "int"
     std::set<std::string> given;   // items some script gives
     Engine engine;
@@ -35,7 +37,10 @@ public:
     int game(const std::string& gamedir);
 
     void report(const std::string& file, int line, int col, int error, const std::string& message);
-    const Lintmap* findmap(const std::string& name) const;
+    // The map of that name, loaded as a changemap loads it when no map
+    // found so far has it; nullptr when there is no such file or the game
+    // refuses it (reported at the map).
+    const Lintmap* findmap(const std::string& name);
     std::string path(const std::string& inside) const; // dir + "/" + inside
     int errors() const;
     int warnings() const;
@@ -47,5 +52,7 @@ private:
     void startup();
     void effects();
     void readmaps();
+    void loadmap(const std::string& name);
+    void scripts();
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };

@@ -186,6 +186,8 @@ void Lint::startup()
         report(path(file), line, col, 1, "the start map \"" + start + "\" is refused (" + why + ")");
     else if (engine.map(start.c_str(), &m))
         said(path(file), line, col, 1, "the game cannot start on \"" + start + "\"" + fallback + ": ");
+    else
+        findmap(start); // checked with the others, though only the game's start leads there
 }
 
 void Lint::effects()

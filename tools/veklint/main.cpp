@@ -9,11 +9,11 @@
 static const char* usage =
     "usage: veklint [--help] [--werror] GAMEDIR\n"
     "Checks a game folder as the game will load it: gfx.ini, soundsys.ini and gamedata/game.ini\n"
-    "(keys, values, the start song and map), the tables, every map in GAMEDIR/MAPS with its tile\n"
-    "sheet, background and sprite rows, the effects, and every map's script file: sections, jumps,\n"
-    "maps and their entities, pictures, songs, items and variables that are not there, words the\n"
-    "section scan misreads, texts and move blocks without their end, loops that never wait, and\n"
-    "the file's end.\n"
+    "(keys, values, the start song and map), the tables, every map in GAMEDIR/MAPS and its\n"
+    "subfolders with its tile sheet, background and sprite rows, the effects, and every map's\n"
+    "script file: sections, jumps, maps and their entities, pictures, songs, items and variables\n"
+    "that are not there, words the section scan misreads, texts and move blocks without their\n"
+    "end, loops that never wait, and the file's end.\n"
     "  --werror   count warnings as errors\n";
 
 int main(int argc, char** argv)
