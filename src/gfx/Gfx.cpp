@@ -1,11 +1,16 @@
 // Gfx: the surfaces and their per-tick use — tiles and sprites into the game
-// picture, the tilted world-map floor, the composition of the frame from its
-// layers with the stretch to 640x480 and the scanlines, and showing it.
+// picture, the tilted world-map floor, the composition of the picture from
+// its layers every tick, and the scaled frame with its scanlines, made only
+// when it is shown (the rows that changed) or read.
 #include "gfx/Gfx.h"
+#include "gfx/Scale.h"
+#include "shell/Device.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 Gfx::Gfx()
 {
@@ -35,6 +40,11 @@ int Gfx::init()
     overlay = create_bitmap(320, 240);
     tiles = create_bitmap(128, 512);
     sprites = create_bitmap(192, 4096);
+    shown = create_bitmap(320, 240);
+    scale = 2;
+    composed = framed = pending = 0;
+    redraw = 1;
+    clear_bitmap(shown);
     clear_bitmap(background);
     clear_bitmap(buffer);
     clear_bitmap(bigbuffer);
@@ -118,21 +128,53 @@ void Gfx::mergelayers()
     masked_blit(overlay, buffer, 0, 0, 0, 0, 320, 240);
     if (paused == 4)
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
-    stretch_blit(buffer, bigbuffer, 0, 0, 320, 240, 0, 0, 640, 480);
-    if (scanlines == 0)
-        return;
-    if (scanlines == 2)
-        drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    for (int y = 0; y < 480; y += 2)
-        hline(bigbuffer, 0, y, 640, 0);
-    if (scanlines == 2)
-        drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+    composed++;
+    pending = 1;
 }
 
+// In a window only the rows that differ from the last frame shown are
+// scaled and sent to the screen; headless nothing is made here. The
+// composed picture becomes the shown one and buffer starts afresh from the
+// background.
 void Gfx::blitme()
 {
-    blit(bigbuffer, screen, 0, 0, 0, 0, 640, 480);
+    if (pending && !device.headless) {
+        for (int y = 0, h; y < 240; y += h ? h : 1) {
+            for (h = 0; y + h < 240; h++)
+                if (!redraw && memcmp(buffer->line[y + h], shown->line[y + h], 640) == 0)
+                    break;
+            if (h && framed != composed)
+                scalerows(buffer, bigbuffer, scale, scanlines, y, y + h);
+            if (h)
+                device.show(bigbuffer, y * scale, h * scale);
+        }
+        framed = composed;
+        redraw = 0;
+    }
+    if (pending)
+        std::swap(buffer, shown);
+    pending = 0;
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
+}
+
+BITMAP* Gfx::frame()
+{
+    if (framed != composed) {
+        scalerows(pending ? buffer : shown, bigbuffer, scale, scanlines, 0, 240);
+        framed = composed;
+    }
+    return bigbuffer;
+}
+
+void Gfx::setscale(int n)
+{
+    if (bigbuffer)
+        destroy_bitmap(bigbuffer);
+    scale = n;
+    bigbuffer = create_bitmap(320 * n, 240 * n);
+    clear_bitmap(bigbuffer);
+    framed = -1;
+    redraw = 1;
 }
 
 void Gfx::unload()
@@ -141,7 +183,7 @@ void Gfx::unload()
         unload_datafile_object(fontdat);
     fontdat = nullptr;
     myfont = nullptr;
-    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic};
+    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown};
     for (BITMAP** b : all) {
         if (*b)
             destroy_bitmap(*b);

@@ -1,6 +1,7 @@
 // Gfx: every drawing surface and the font. Map::show draws tiles and sprites
 // into buffer; mergelayers adds weather, the wipe, the picture and text
-// layers and the pointer, and stretches the result into the 640x480 frame.
+// layers and the pointer; the frame (each game pixel scale x scale, 640x480
+// at the usual scale 2) is made from it only when it is shown or read.
 #pragma once
 #include <allegro.h>
 
@@ -26,6 +27,12 @@ public:
     BITMAP* background;
     BITMAP* sprites;
     BITMAP* tiles;
+    BITMAP* shown;  // the game picture of the last frame shown
+    int scale;      // the frame's scale: bigbuffer is 320*scale x 240*scale
+    long composed;  // pictures composed so far
+    long framed;    // the picture bigbuffer was last made from
+    int pending;    // buffer holds a composed picture not shown yet
+    int redraw;     // the next frame shown sends every row to the screen
 
     Gfx();
     int init();   // 0, or 1 with a message when the font cannot be loaded
@@ -35,6 +42,8 @@ public:
     void renderfloor();
     void mergelayers();
     void blitme();
+    BITMAP* frame(); // the finished frame of the last composed picture
+    void setscale(int n); // a frame of 320n x 240n from now on
     void unload();
 
     // Text layer (overlay)

@@ -1,9 +1,12 @@
-// Device: the thin layer between the game and the machine — the window (or
-// the headless frame), the 40 Hz timer, and the keyboard and mouse, real or
-// played from an input script one tick at a time.
+// Device: the thin layer between the game and the machine — the window or
+// full screen (or the headless frame), the 40 Hz timer the main loop sleeps
+// on, and the keyboard and mouse, real or played from an input script one
+// tick at a time. The game reads the mouse in game-picture pixels.
 #pragma once
 #include <cstddef>
 #include <vector>
+
+struct BITMAP;
 
 // One instruction of an input script: hold these keys for a number of
 // ticks, or put the pointer somewhere (which takes no tick).
@@ -14,6 +17,7 @@ struct Inputstep {
 };
 
 enum { INPUT_MB1 = 1000, INPUT_MB2 };
+enum { MAXSCALE = 16 }; // the largest scale a player may ask for
 
 class Device {
 public:
@@ -26,13 +30,21 @@ public:
     size_t next;    // the instruction under way
     int left;       // its ticks still to hold
 
+    int scale;      // each game pixel is scale x scale pixels on the screen
+    int wantscale;  // the scale asked for (0: the largest that fits the desktop)
+    int fullscreen; // the picture fills the desktop, with black borders around it
+    int picx, picy; // where the picture's top left lies on the screen
+    int altenter;   // Alt+Enter was held at the last tick
+
     int readscript(const char* path); // 0, or 1 with a message naming the line
     int install(); // the game library, the timer and the input devices
-    int screenmode(int fullscreen);
+    // The window (or full screen) for the scale asked for; 0, or 1 with a message.
+    int screenmode(int fullscreen, int wantscale);
     void input();  // before each tick: the held state the controls will read
-    void setmouse(int x, int y);
+    void setmouse(int x, int y); // the pointer to a game pixel
+    void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     void owe();    // headless: one tick is owed at every pass of the main loop
-    void idle();   // nothing owed: give the processor back for a moment
+    void idle();   // nothing owed: sleep until the timer owes a tick
     int finished();
 };
 
