@@ -7,6 +7,7 @@
 #include "shell/Vek.h"
 #include <algorithm>
 #include <allegro.h>
+#include <pthread.h>
 #include <cerrno>
 #include <semaphore.h>
 #include <cstdio>
@@ -181,8 +182,41 @@ static void fullscreenchord()
     device.altenter = held;
 }
 
+// The library's X11 driver reads the X server from its background thread,
+// which wakes a thousand times a second and every 10 ms reads the X events
+// (with a round trip to the server). The game keeps that thread, since the
+// library's ALSA sound output is fed by it too, but takes the X events onto
+// the main thread: at every tick and before it sleeps. This relies on the
+// library's X11 input hook _xwin_input_handler, which _xwin_handle_input
+// calls (holding the X lock) in place of its own reading of the events,
+// _xwin_private_handle_input (keys, pointer, buttons, the close button,
+// exposed parts of the window).
+extern "C" {
+extern void (*_xwin_input_handler)(void);
+void _xwin_private_handle_input(void);
+void _xwin_handle_input(void);
+}
+static pthread_t mainthread;
+
+static void xevents()
+{
+    if (pthread_equal(pthread_self(), mainthread))
+        _xwin_private_handle_input();
+}
+
+static void pumpx()
+{
+    if (!_xwin_input_handler) {
+        mainthread = pthread_self();
+        _xwin_input_handler = xevents;
+    }
+    _xwin_handle_input();
+}
+
 void Device::input()
 {
+    if (!headless)
+        pumpx();
     if (!scripted) {
         if (hasmouse)
             readmouse();
@@ -236,6 +270,7 @@ void Device::owe()
 
 void Device::idle()
 {
+    pumpx();
     while (sem_wait(&owed) != 0 && errno == EINTR)
         ;
 }

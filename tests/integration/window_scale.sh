@@ -1,6 +1,7 @@
 #!/bin/bash
 # The picture in a real window under Xvfb at scales 1, 2 (the window the game
-# has always had) and 3, and in full screen at the desktop's own size: the
+# has always had) and 3, and in full screen at the desktop's own size (also
+# reached with Alt+Enter while playing, and left again the same way): the
 # screen shows the headless frame of that scale, the borders of full screen
 # are black, and the mouse is read in game pixels: the menu puts the X
 # pointer on its first choice, a click on "Inventory" opens the inventory,
@@ -81,4 +82,23 @@ kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
 startxvfb "$tmp" 1280x800x16
 printf '[graphics]\nfullscreen = 1\n' > "$tmp/game/gfx.ini"
 play fullscreen 3 1280 800
+
+# Alt+Enter while playing: from the window to full screen and back.
+"$VEK" --window --ticks 400 "$tmp/game" > "$tmp/toggle.log" 2>&1 &
+game=$!
+wid=$(timeout 20 xdotool search --sync --name '^Vek$' | head -1) || fail "toggle: no game window: $(cat "$tmp/toggle.log")"
+sleep 0.5
+altenter() {
+    xdotool keydown --window "$1" Alt_L; xdotool keydown --window "$1" Return; sleep 0.15
+    xdotool keyup --window "$1" Return; xdotool keyup --window "$1" Alt_L; sleep 0.8
+}
+altenter "$wid"
+import -window root "$tmp/toggled.png"
+same=$(compare -fuzz 1% -metric AE "$tmp/fullscreen-want.png" "$tmp/toggled.png" null: 2>&1 || true)
+[ "${same%% *}" = 0 ] || fail "toggle: after Alt+Enter the screen differs from the full-screen frame in $same pixels"
+altenter "$(xdotool search --name '^Vek$' | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name '^Vek$' | head -1)")"
+expect "toggle: back in a window of" "${WIDTH}x$HEIGHT" 640x480
+wait "$game" || fail "toggle: the game failed: $(cat "$tmp/toggle.log")"
+game=""
 echo "window_scale: ok"
