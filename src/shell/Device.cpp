@@ -7,13 +7,13 @@
 #include "shell/Vek.h"
 #include <algorithm>
 #include <allegro.h>
-#include <pthread.h>
 #include <cerrno>
-#include <semaphore.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <pthread.h>
+#include <semaphore.h>
 #include <sstream>
 #include <string>
 
