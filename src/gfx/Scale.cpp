@@ -30,8 +30,9 @@ static void doublerow(const px* s, px* plain, px* line, int lines)
         _mm_storeu_si128((__m128i*)(plain + 2 * x), lo);
         _mm_storeu_si128((__m128i*)(plain + 2 * x + 8), hi);
         if (lines == 2) {
-            lo = darker(lo);
-            hi = darker(hi);
+            __m128i d = darker(v);
+            lo = _mm_unpacklo_epi16(d, d);
+            hi = _mm_unpackhi_epi16(d, d);
         } else if (lines) {
             lo = hi = _mm_setzero_si128();
         }
