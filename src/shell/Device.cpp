@@ -7,6 +7,7 @@
 #include "shell/Vek.h"
 #include <algorithm>
 #include <allegro.h>
+#include <allegro/platform/aintunix.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -184,13 +185,15 @@ static void fullscreenchord()
 
 // The library's X11 driver reads the X server from its background thread,
 // which wakes a thousand times a second and every 10 ms reads the X events
-// (with a round trip to the server). The game keeps that thread, since the
-// library's ALSA sound output is fed by it too, but takes the X events onto
-// the main thread: at every tick and before it sleeps. This relies on the
-// library's X11 input hook _xwin_input_handler, which _xwin_handle_input
-// calls (holding the X lock) in place of its own reading of the events,
+// (with a round trip to the server). The game takes the X events onto the
+// main thread, at every tick and before it sleeps, through the driver's
+// input hook _xwin_input_handler: _xwin_handle_input calls it (holding the
+// X lock) in place of its own reading of the events,
 // _xwin_private_handle_input (keys, pointer, buttons, the close button,
-// exposed parts of the window).
+// exposed parts of the window). The library's ALSA sound output is fed by
+// the same thread, so the thread itself is stopped (_unix_bg_man->exit())
+// only when there is no sound output; its other users, the timer and the
+// X11 driver, do not need it: the timer has a thread of its own.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
@@ -209,6 +212,8 @@ static void pumpx()
     if (!_xwin_input_handler) {
         mainthread = pthread_self();
         _xwin_input_handler = xevents;
+        if (!digi_driver || digi_driver->id == DIGI_NONE)
+            _unix_bg_man->exit();
     }
     _xwin_handle_input();
 }
