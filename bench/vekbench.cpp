@@ -1,10 +1,12 @@
 // The benchmark: logic ticks of the demo game, headless (the town, the world
-// map, translucent scanlines, the menu), the stages of a tick, a map change
+// map, translucent scanlines, the menu), the stages of a tick (the output
+// stage the library's way and the game's), a map change
 // and start-up to the first frame, each against the floor of copying one
 // 640x480 16-bit frame (the least any frame can cost). With VEK_BENCH_SLOW
 // set, the game picture is drawn through the library's own calls instead.
 #include "bench.h"
 #include "gfx/Gfx.h"
+#include "gfx/Scale.h"
 #include "gui/menusys.h"
 #include "map/Map.h"
 #include "shell/Vek.h"
@@ -126,9 +128,8 @@ static void tick_town_20000_entities(benchmark::State& st)
 BENCHMARK(tick_town_20000_entities)->Unit(benchmark::kMillisecond);
 
 // The stages of a tick on their own: the map view (tiles, sprites, on the
-// world map the floor), the layers merged over it, the doubling into the
-// 640x480 frame with the scanlines, and showing the frame.
-enum { SHOW, LAYERS, STRETCH, BLITME };
+// world map the floor), the layers merged over it, and showing the frame.
+enum { SHOW, LAYERS, BLITME };
 static void stage(benchmark::State& st, const char* mapname, int which, int lines)
 {
     if (settle(mapname)) {
@@ -141,8 +142,6 @@ static void stage(benchmark::State& st, const char* mapname, int which, int line
             map.show();
         else if (which == LAYERS)
             gfx.composelayers();
-        else if (which == STRETCH)
-            gfx.stretchframe();
         else
             gfx.blitme();
         benchmark::ClobberMemory();
@@ -153,9 +152,30 @@ static void stage(benchmark::State& st, const char* mapname, int which, int line
 BENCHMARK_CAPTURE(stage, show_town, "TOWN.VEK", SHOW, 0);
 BENCHMARK_CAPTURE(stage, show_worldmap, "WORLD.VEK", SHOW, 0);
 BENCHMARK_CAPTURE(stage, layers_town, "TOWN.VEK", LAYERS, 0);
-BENCHMARK_CAPTURE(stage, stretch, "TOWN.VEK", STRETCH, 0);
-BENCHMARK_CAPTURE(stage, stretch_translucent_scanlines, "TOWN.VEK", STRETCH, 2);
 BENCHMARK_CAPTURE(stage, blitme, "TOWN.VEK", BLITME, 0);
+
+// The output stage: the town's picture made into the 640x480 frame, in
+// scanline modes 0, 1 and 2, the library's way and the game's.
+static void output(benchmark::State& st, int fast)
+{
+    if (settle("TOWN.VEK")) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    map.show();
+    gfx.mergelayers();
+    int lines = st.range(0);
+    for (auto _ : st) {
+        if (fast)
+            scalerows(gfx.buffer, gfx.bigbuffer, 2, lines, 0, 240);
+        else
+            libraryscale(gfx.buffer, gfx.bigbuffer, 2, lines);
+        benchmark::ClobberMemory();
+    }
+    gfx.blitme();
+}
+BENCHMARK_CAPTURE(output, library, 0)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK_CAPTURE(output, game, 1)->Arg(0)->Arg(1)->Arg(2);
 
 // A map change: the town and the house in turn.
 static void mapchange(benchmark::State& st)

@@ -1,12 +1,17 @@
-// Gfx: the surfaces and their per-tick use — tiles and sprites into the game
-// picture, the tilted world-map floor, the composition of the frame from its
-// layers with the stretch to 640x480 and the scanlines, and showing it. The
-// tiles, sprites, floor and layers go through the tables of Fastdraw.h.
+// Gfx: the surfaces and their per-tick use: tiles and sprites into the game
+// picture, the tilted world-map floor, the composition of the picture from
+// its layers every tick through the tables of Fastdraw.h, and the scaled
+// frame with its scanlines, made only when it is shown (the rows that
+// changed) or read.
 #include "gfx/Gfx.h"
+#include "gfx/Scale.h"
+#include "shell/Device.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 Gfx::Gfx()
 {
@@ -36,6 +41,13 @@ int Gfx::init()
     pic = create_bitmap(320, 240);
     overlay = create_bitmap(320, 240);
     tiles = create_bitmap(128, 512);
+    shown = create_bitmap(320, 240);
+    held = create_bitmap(320, 240);
+    scale = 2;
+    composed = framed = pending = holding = 0;
+    redraw = 1;
+    clear_bitmap(shown);
+    clear_bitmap(held);
     clear_bitmap(background);
     clear_bitmap(buffer);
     clear_bitmap(bigbuffer);
@@ -95,6 +107,12 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     tiles = t;
     background = b;
     tiletable.make(tiles);
+    // The next tick starts from the new background; a picture composed in
+    // this tick is kept aside until its frame has been shown or read.
+    if (pending && !holding) {
+        blit(buffer, held, 0, 0, 0, 0, 320, 240);
+        holding = 1;
+    }
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
     return 0;
 }
@@ -135,7 +153,9 @@ void Gfx::renderfloor()
 void Gfx::mergelayers()
 {
     composelayers();
-    stretchframe();
+    composed++;
+    pending = 1;
+    holding = 0;
 }
 
 void Gfx::composelayers()
@@ -155,22 +175,37 @@ void Gfx::composelayers()
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
 }
 
-void Gfx::stretchframe()
+// The picture the next frame is made from: the one composed last (kept
+// aside if a map load has since put its background into buffer), or the one
+// shown last.
+BITMAP* Gfx::lastpicture()
 {
-    stretch_blit(buffer, bigbuffer, 0, 0, 320, 240, 0, 0, 640, 480);
-    if (scanlines == 0)
-        return;
-    if (scanlines == 2)
-        drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    for (int y = 0; y < 480; y += 2)
-        hline(bigbuffer, 0, y, 640, 0);
-    if (scanlines == 2)
-        drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+    return !pending ? shown : holding ? held : buffer;
 }
 
+// In a window only the rows that differ from the last frame shown are
+// scaled and sent to the screen; headless nothing is made here. The
+// composed picture becomes the shown one and buffer starts afresh from the
+// background.
 void Gfx::blitme()
 {
-    blit(bigbuffer, screen, 0, 0, 0, 0, 640, 480);
+    BITMAP* p = lastpicture();
+    if (pending && !device.headless) {
+        for (int y = 0, h; y < 240; y += h ? h : 1) {
+            for (h = 0; y + h < 240; h++)
+                if (!redraw && memcmp(p->line[y + h], shown->line[y + h], 640) == 0)
+                    break;
+            if (h && framed != composed)
+                scalerows(p, bigbuffer, scale, scanlines, y, y + h);
+            if (h)
+                device.show(bigbuffer, y * scale, h * scale);
+        }
+        framed = composed;
+        redraw = 0;
+    }
+    if (pending)
+        std::swap(holding ? held : buffer, shown);
+    pending = holding = 0;
     blit(background, buffer, 0, 0, 0, 0, 320, 240);
 }
 
@@ -184,13 +219,33 @@ void Gfx::erased(BITMAP* layer, int x1, int y1, int x2, int y2)
     (layer == pic ? picrows : overrows).erased(layer, x1, y1, x2, y2);
 }
 
+BITMAP* Gfx::frame()
+{
+    if (framed != composed) {
+        scalerows(lastpicture(), bigbuffer, scale, scanlines, 0, 240);
+        framed = composed;
+    }
+    return bigbuffer;
+}
+
+void Gfx::setscale(int n)
+{
+    if (bigbuffer)
+        destroy_bitmap(bigbuffer);
+    scale = n;
+    bigbuffer = create_bitmap(320 * n, 240 * n);
+    clear_bitmap(bigbuffer);
+    framed = -1;
+    redraw = 1;
+}
+
 void Gfx::unload()
 {
     if (fontdat)
         unload_datafile_object(fontdat);
     fontdat = nullptr;
     myfont = nullptr;
-    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic};
+    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown, &held};
     for (BITMAP** b : all) {
         if (*b)
             destroy_bitmap(*b);

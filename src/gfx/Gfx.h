@@ -1,6 +1,7 @@
 // Gfx: every drawing surface and the font. Map::show draws tiles and sprites
 // into buffer; mergelayers adds weather, the wipe, the picture and text
-// layers and the pointer, and stretches the result into the 640x480 frame.
+// layers and the pointer; the frame (each game pixel scale x scale, 640x480
+// at the usual scale 2) is made from it only when it is shown or read.
 #pragma once
 #include "gfx/Fastdraw.h"
 #include <allegro.h>
@@ -35,6 +36,14 @@ public:
     Layerrows picrows, overrows;
     Floormap floormap;
     int slow;
+    BITMAP* shown;  // the game picture of the last frame shown
+    int scale;      // the frame's scale: bigbuffer is 320*scale x 240*scale
+    long composed;  // pictures composed so far
+    long framed;    // the picture bigbuffer was last made from
+    int pending;    // a composed picture is not shown yet
+    BITMAP* held;   // that picture, when a map load has put its background into buffer
+    int holding;
+    int redraw;     // the next frame shown sends every row to the screen
 
     Gfx();
     int init();   // 0, or 1 with a message when the font or the sprite sheet cannot be loaded
@@ -42,10 +51,12 @@ public:
     void puttile(int x, int y, int tile, int xoff, int yoff);
     void putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase);
     void renderfloor();
-    void mergelayers();   // composelayers, then stretchframe
+    void mergelayers();   // composelayers; the picture is then the one a frame is made from
     void composelayers(); // weather, the wipe, the picture and text layers, the pointer into buffer
-    void stretchframe();  // buffer doubled into bigbuffer, with the scanlines
     void blitme();
+    BITMAP* frame(); // the finished frame of the last composed picture
+    BITMAP* lastpicture();
+    void setscale(int n); // a frame of 320n x 240n from now on
     void unload();
     // Every writer of pic and overlay reports the rows it drew on, or filled
     // with the mask colour, so that merging skips rows that hold nothing.

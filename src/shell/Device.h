@@ -1,10 +1,13 @@
-// Device: the thin layer between the game and the machine — the window (or
-// the headless frame), the 40 Hz timer, and the keyboard, mouse and gamepad,
-// real or played from an input script one tick at a time.
+// Device: the thin layer between the game and the machine: the window or
+// full screen (or the headless frame), the 40 Hz timer the main loop sleeps
+// on, and the keyboard, mouse and gamepad, real or played from an input
+// script one tick at a time. The game reads the mouse in game-picture pixels.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
+
+struct BITMAP;
 
 // One instruction of an input script: hold these keys for a number of
 // ticks, or put the pointer somewhere (which takes no tick).
@@ -17,6 +20,7 @@ struct Inputstep {
 // The input script's mouse buttons and gamepad: the first stick's four
 // directions, the d-pad's, and buttons 1 to 32.
 enum { INPUT_MB1 = 1000, INPUT_MB2, INPUT_STICK, INPUT_DPAD = INPUT_STICK + 4, INPUT_BUTTON = INPUT_DPAD + 4 };
+enum { MAXSCALE = 16 }; // the largest scale a player may ask for
 
 class Device {
 public:
@@ -30,17 +34,25 @@ public:
     size_t next;    // the instruction under way
     int left;       // its ticks still to hold
 
+    int scale;      // each game pixel is scale x scale pixels on the screen
+    int wantscale;  // the scale asked for (0: the largest that fits the desktop)
+    int fullscreen; // the picture fills the desktop, with black borders around it
+    int picx, picy; // where the picture's top left lies on the screen
+    int altenter;   // Alt+Enter was held at the last tick
+
     int readscript(const char* path); // 0, or 1 with a message naming the line
     int install(); // the game library, the timer and the input devices
-    int screenmode(int fullscreen);
+    // The window (or full screen) for the scale asked for; 0, or 1 with a message.
+    int screenmode(int fullscreen, int wantscale);
     void input();  // before each tick: the held state the controls will read
-    void setmouse(int x, int y);
+    void setmouse(int x, int y); // the pointer to a game pixel
+    void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
     int padway(int way) const;
     int padbutton(int n) const;
     void owe();    // headless: one tick is owed at every pass of the main loop
-    void idle();   // nothing owed: give the processor back for a moment
+    void idle();   // nothing owed: sleep until the timer owes a tick
     int finished();
 };
 

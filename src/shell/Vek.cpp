@@ -16,6 +16,7 @@
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
 #include <allegro.h>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,7 @@ static void mainloop()
             ran = 1;
         }
         // A frame is shown only after a pass that ran a tick; otherwise the
-        // processor is given back until the timer owes the next one.
+        // loop sleeps until the timer owes the next one.
         if (ran)
             gfx.blitme();
         else
@@ -138,14 +139,18 @@ static const char* usage =
     "  --help            this text\n"
     "  --version         the program's version\n"
     "  --window          a window even where gfx.ini asks for full screen\n"
+    "  --scale N         each game pixel NxN: a window of 320N x 240N (0: the largest\n"
+    "                    that fits the desktop; gfx.ini [graphics] scale, else 2)\n"
     "  --headless        no window, no sound device, no timer: ticks run back to back\n"
+    "  --timedemo        headless, and at the end one line: ticks, seconds, ticks per second\n"
     "  --input FILE      keyboard, mouse and gamepad from an input script\n"
     "  --ticks N         end after N logic ticks\n"
-    "  --screenshot FILE at the end, write the last 640x480 frame as a PNG file\n"
+    "  --screenshot FILE at the end, write the last frame (640x480 at scale 2) as a PNG file\n"
     "  --state FILE      at the end, write the game's state as JSON\n";
 
 struct Options {
-    int window;
+    int window, timedemo;
+    int scale = -1; // -1: as gfx.ini says
     std::string input, screenshot, state, gamedir;
 };
 
@@ -171,7 +176,7 @@ static int options(int argc, char** argv, Options& o)
             dest = argv[++i];
             return 1;
         };
-        std::string ticks;
+        std::string ticks, scale;
         if (a == "--help") {
             fputs(usage, stdout);
             return 0;
@@ -182,6 +187,18 @@ static int options(int argc, char** argv, Options& o)
             o.window = 1;
         } else if (a == "--headless") {
             device.headless = 1;
+        } else if (a == "--timedemo") {
+            device.headless = o.timedemo = 1;
+        } else if (a == "--scale") {
+            if (!value(scale))
+                return 1;
+            char* end;
+            o.scale = (int)strtol(scale.c_str(), &end, 10);
+            if (*end || scale.empty() || o.scale < 0 || o.scale > MAXSCALE) {
+                fprintf(stderr, "vek: --scale needs a whole number from 0 to %d, not \"%s\"\n", MAXSCALE,
+                        scale.c_str());
+                return 1;
+            }
         } else if (a == "--input" || a == "--screenshot" || a == "--state") {
             std::string& dest = a == "--input" ? o.input : a == "--screenshot" ? o.screenshot : o.state;
             if (!value(dest))
@@ -233,7 +250,7 @@ static std::string demodir()
 
 // Start-up from the game folder on: tables, the game library and screen,
 // surfaces and font, sound, the first song and the first map.
-static int startup(int window)
+static int startup(int window, int scale)
 {
     gamevars.readtables();
     if (device.install())
@@ -242,8 +259,11 @@ static int startup(int window)
         return 1;
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
-    if (device.screenmode(fullscreen) || gfx.init())
+    if (scale < 0)
+        scale = configint("graphics", "scale", 2, 0, MAXSCALE);
+    if (device.screenmode(fullscreen, scale) || gfx.init())
         return 1;
+    gfx.setscale(device.scale);
     if (soundsys.init() < 0) {
         gfx.unload();
         return 1;
@@ -286,7 +306,7 @@ int vekheadless(const char* gamedir)
         return 1;
     }
     device.headless = 1;
-    return startup(0);
+    return startup(0, 2);
 }
 
 int vekmain(int argc, char** argv)
@@ -302,14 +322,20 @@ int vekmain(int argc, char** argv)
         fprintf(stderr, "vek: %s: cannot enter the game folder\n", dir.c_str());
         return 1;
     }
-    if (startup(o.window))
+    if (startup(o.window, o.scale))
         return 1;
+    auto start = std::chrono::steady_clock::now();
     mainloop();
+    if (o.timedemo) {
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printf("timedemo: %ld ticks in %.3f s, %.0f ticks per second (%.1fx the game's 40)\n", device.ticks, s,
+               device.ticks / s, device.ticks / s / 40);
+    }
 
     status = 0;
     if (!o.state.empty())
         status |= writestate(o.state.c_str());
-    if (!o.screenshot.empty() && savepng(o.screenshot.c_str(), gfx.bigbuffer)) {
+    if (!o.screenshot.empty() && savepng(o.screenshot.c_str(), gfx.frame())) {
         fprintf(stderr, "vek: %s: cannot write the screenshot\n", o.screenshot.c_str());
         status = 1;
     }

@@ -62,11 +62,15 @@ std::string both(const std::function<void()>& draw, int withframe = 0)
         blit(gfx.bigbuffer, fastframe, 0, 0, 0, 0, 640, 480);
     gfx.slow = 0;
     draw();
+    if (withframe)
+        gfx.frame();
     blit(gfx.buffer, fast, 0, 0, 0, 0, 320, 240);
     std::swap(fastframe, gfx.bigbuffer);
     blit(start, gfx.buffer, 0, 0, 0, 0, 320, 240);
     gfx.slow = 1;
     draw();
+    if (withframe)
+        gfx.frame();
     gfx.slow = 0;
     std::string d = differ(fast, gfx.buffer);
     if (d.empty() && withframe && !differ(fastframe, gfx.bigbuffer).empty())

@@ -116,7 +116,7 @@ std::vector<std::string> play(const Walk& w)
     for (long t = 0; t < ticks; t++) {
         vektick();
         char line[64];
-        snprintf(line, sizeof line, "%016" PRIx64 " %016" PRIx64, hash(gfx.buffer), hash(gfx.bigbuffer));
+        snprintf(line, sizeof line, "%016" PRIx64 " %016" PRIx64, hash(gfx.buffer), hash(gfx.frame()));
         out.push_back(line);
         gfx.blitme();
     }

@@ -98,7 +98,7 @@ TEST(Gfx, LayersMergeInOrderAndThePointerOnlyInTheMenu)
         gfx.mergelayers();
         EXPECT_EQ(getpixel(gfx.buffer, 12, 12), makecol(0, 0, 255));
         EXPECT_EQ(getpixel(gfx.buffer, 17, 17), makecol(255, 255, 0)) << "text over pictures";
-        EXPECT_EQ(getpixel(gfx.bigbuffer, 2 * 17, 2 * 17 + 1), makecol(255, 255, 0)) << "2x stretch";
+        EXPECT_EQ(getpixel(gfx.frame(), 2 * 17, 2 * 17 + 1), makecol(255, 255, 0)) << "2x stretch";
         int pointer = 0;
         for (int x = 200; x < 208; x++)
             for (int y = 100; y < 108; y++)
@@ -120,7 +120,7 @@ TEST(Gfx, ScanlinesDarkenEveryEvenRowOfTheFrame)
         scanlines = c.mode;
         clear_to_color(gfx.buffer, makecol(200, 200, 200));
         gfx.mergelayers();
-        int even = getpixel(gfx.bigbuffer, 300, 100), odd = getpixel(gfx.bigbuffer, 300, 101);
+        int even = getpixel(gfx.frame(), 300, 100), odd = getpixel(gfx.frame(), 300, 101);
         EXPECT_EQ(odd, makecol(200, 200, 200)) << "mode " << c.mode;
         if (c.dark == 0)
             EXPECT_EQ(even, odd) << "mode " << c.mode;

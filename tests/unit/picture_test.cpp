@@ -49,7 +49,7 @@ int picturemap(const char* tiles, const char* back, int tile = 0)
 }
 
 // The frame's pixel at game pixel (x, y), on an odd row of the frame.
-int frame(int x, int y) { return getpixel(gfx.bigbuffer, 2 * x, 2 * y + 1); }
+int frame(int x, int y) { return getpixel(gfx.frame(), 2 * x, 2 * y + 1); }
 
 std::string rgbtext(int c)
 {

@@ -207,9 +207,9 @@ TEST(Weather, TheFrameShowsWeatherUnderThePictureAndTheText)
     rectfill(gfx.pic, 240, 190, 260, 210, makecol(0, 0, 150));
     gfx.drawn(gfx.pic, 190, 210);
     gfx.mergelayers();
-    auto frame = [](int x, int y) { return getpixel(gfx.bigbuffer, 2 * x + 1, 2 * y + 1); };
+    auto frame = [](int x, int y) { return getpixel(gfx.frame(), 2 * x + 1, 2 * y + 1); };
     EXPECT_EQ(frame(50, 151), white()) << "a flake in the open";
-    EXPECT_EQ(getpixel(gfx.bigbuffer, 100, 302), white()) << "every game pixel is 2x2";
+    EXPECT_EQ(getpixel(gfx.frame(), 100, 302), white()) << "every game pixel is 2x2";
     EXPECT_EQ(frame(100, 40), makecol(80, 0, 0)) << "the text box covers the flake";
     EXPECT_EQ(frame(250, 200), makecol(0, 0, 150)) << "the picture layer covers the flake";
 }

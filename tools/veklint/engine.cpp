@@ -73,7 +73,7 @@ int Engine::start(const std::string& gamedir)
     enter();
     device.headless = 1;
     device.install();
-    int failed = device.screenmode(0) || gfx.init();
+    int failed = device.screenmode(0, 2) || gfx.init();
     started = gfx.buffer != nullptr;
     startofgame = 0;
     return leave(failed);

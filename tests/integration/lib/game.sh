@@ -55,10 +55,11 @@ b = open(sys.argv[1], 'rb').read(24)
 print('%dx%d' % struct.unpack('>II', b[16:24]) if b[:8] == b'\\x89PNG\\r\\n\\x1a\\n' else 'not a PNG')" "$1"
 }
 
-# startxvfb DIR: an Xvfb of its own on a display it picks itself (so tests
-# running side by side never collide); sets DISPLAY and xvfb (its pid).
+# startxvfb DIR [WxHxDEPTH]: an Xvfb of its own (800x600x24 unless given) on
+# a display it picks itself (so tests running side by side never collide);
+# sets DISPLAY and xvfb (its pid).
 startxvfb() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$1/xvfb.display" > "$1/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2:-800x600x24}" -nolisten tcp 3> "$1/xvfb.display" > "$1/xvfb.log" 2>&1 &
     xvfb=$!
     for i in $(seq 100); do [ -s "$1/xvfb.display" ] && break; sleep 0.1; done
     [ -s "$1/xvfb.display" ] || fail "Xvfb did not start: $(cat "$1/xvfb.log")"
