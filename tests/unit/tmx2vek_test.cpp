@@ -454,7 +454,7 @@ unsigned tilepixel(int set, int n, int x, int y)
     return 0xFF000000u | (unsigned)(k & 255) << 16 | (unsigned)(16 * x + (k >> 8)) << 8 | (unsigned)(16 * y + 3);
 }
 
-// Draws a tileset picture as PNG (with alpha), PCX or BMP.
+// Draws a tileset picture as PNG (with alpha), PCX, BMP or TGA.
 void drawtileset(const std::string& path, int set, int columns, int rows, int margin, int spacing)
 {
     int w = 2 * margin + columns * 16 + (columns - 1) * spacing, h = 2 * margin + rows * 16 + (rows - 1) * spacing;
@@ -553,7 +553,7 @@ TEST_F(Built, FlippedTilesAreDrawnFlippedFromEveryPictureFormat)
         {"all three flips", 0, 2, 1, [](int x, int y) { return std::make_pair(15 - y, 15 - x); }},
         {"mask colour and its neighbour", 3, 2, 7, plain},
     };
-    for (const char* format : {"png", "pcx", "bmp"}) {
+    for (const char* format : {"png", "pcx", "bmp", "tga"}) {
         if (strcmp(format, "png")) {
             drawtileset(file(std::string("a.") + format), 0, 4, 2, 0, 0);
             std::string tsx = slurp(file("a.tsx"));
@@ -690,13 +690,14 @@ TEST_F(Built, WhatCannotBeBuiltIsRefusedWithWhatToDo)
          "map size 130x40 is over 128x128: the game's maps hold 128x128 cells"},
         {"missing picture", "flips.tmx", "a.png", "gone.png", "FLIPS.VEK", "tileset a.tsx: picture "},
         {"picture of another format", "flips.tmx", "a.png", "a.gif", "FLIPS.VEK",
-         "tileset pictures must be PNG, PCX or BMP files"},
+         "a.gif: not a BMP, LBM, PCX or TGA picture (tileset pictures are PNG, or BMP, LBM, PCX or TGA"},
         {"tile beyond the picture", "flips.tmx", "tilecount=\"8\" columns=\"4\"", "columns=\"4\" margin=\"9\"",
          "FLIPS.VEK", "tileset a.tsx: tile 3 lies outside its 64x32 picture"},
         {"sheet name too long", "flips.tmx", nullptr, nullptr, "AVERYLONGMAPNAME.VEK",
          "the tilename made from the map's name, AVERYLONGMAPNAME.PCX, is 20 bytes; at most 15 fit"},
     };
     std::string tsx = slurp(file("a.tsx"));
+    spill(file("a.gif"), "GIF89a");
     fs::create_directories(dir / "MAPS");
     for (const Case& c : cases) {
         std::string changed = tsx;
