@@ -400,6 +400,16 @@ TEST_F(Scratch, TheProgramRefusesWithOneLineAndWritesNothing)
     EXPECT_NE(slurp(err).find("warning: map size 5x4"), std::string::npos) << slurp(err);
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << "temporary file left: " << e.path();
+
+    // A name from the map that holds terminal codes is printed escaped.
+    text = slurp(fixtures + "gzip.tmx");
+    text.insert(text.find("<layer"), "<imagelayer id=\"9\" name=\"sky&#x1b;]0;owned&#x07;&#x1b;[2J\"/>\n");
+    spill(bad, text);
+    status = system((tool + " " + bad + " " + out + " 2>" + err).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(err);
+    std::string said = slurp(err);
+    EXPECT_NE(said.find("warning: layer \"sky\\x1b]0;owned\\x07\\x1b[2J\" ignored\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << "raw control codes: " << said;
 }
 
 // Every demo map survives the way through Tiled, and its markers are where scripts expect them.
