@@ -37,7 +37,7 @@ int goodname(const char* what, const char* name, int maxlen, const char* from)
 {
     const char* why = namefault(name, maxlen);
     if (why && from)
-        fprintf(stderr, "vek: %s: %s \"%s\" refused: %s\n", from, what, shown(name).text, why);
+        fprintf(stderr, "vek: %s: %s \"%s\" refused: %s\n", shown(from).text, what, shown(name).text, why);
     else if (why)
         fprintf(stderr, "vek: %s \"%s\" refused: %s\n", what, shown(name).text, why);
     return why == nullptr;
