@@ -754,6 +754,15 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     destroy_bitmap(sheet);
     destroy_bitmap(back320);
 
+    // A map written into a subfolder of MAPS/ has its pictures in the game's
+    // GFX/ all the same, where the game looks for them.
+    fs::create_directories(dir / "game" / "MAPS" / "sub");
+    ASSERT_EQ(m->readtmx(file("flips.tmx").c_str()), 0) << m->why;
+    ASSERT_EQ(m->writegame(file("game/MAPS/sub/SUB.VEK").c_str(), nullptr), 0) << m->why;
+    EXPECT_TRUE(fs::exists(file("game/GFX/SUB.PCX")) && fs::exists(file("game/GFX/SUBBG.PCX")))
+        << "the sheet and background of a map in MAPS/sub are not in game/GFX";
+    EXPECT_FALSE(fs::exists(file("game/MAPS/GFX"))) << "pictures written into MAPS/GFX, where the game never looks";
+
     // The program itself, with a folder of its own for the pictures.
     std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
     int status = system((tool + " --gfx " + file("art") + " " + file("flips.tmx") + " " + file("game/MAPS/F.VEK") +

@@ -16,7 +16,7 @@ static const char usage[] =
     "entities whose first object is the player; the tile layers under it make the\n"
     "ground, those over it the upper layer; a layer collision) into the game's map\n"
     "file. When the map's tilesets are not laid out as the game's sheet, the sheet is\n"
-    "built and written into DIR, or GFX/ beside the map's folder. --export writes a\n"
+    "built and written into DIR, or GFX/ beside MAPS/. --export writes a\n"
     "map file as a Tiled map that refers to the given tilesets. See docs/tmx2vek.md.\n";
 
 // A message line; the names in it come from the map and its tilesets and
