@@ -44,22 +44,22 @@ int Map::load(const char* name)
     // is touched, so a bad file leaves the game where it was.
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        fprintf(stderr, "vek: %s: cannot open map file\n", path);
+        fprintf(stderr, "vek: %s: cannot open map file\n", shown(path).text);
         return 1;
     }
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.size() < MAPHEADER) {
-        fprintf(stderr, "vek: %s: map file is %zu bytes, shorter than its %d-byte header\n", path,
+        fprintf(stderr, "vek: %s: map file is %zu bytes, shorter than its %d-byte header\n", shown(path).text,
                 data.size(), MAPHEADER);
         return 1;
     }
     int32_t n = le32(&data[MAPHEADER - 4]);
     if (n < 1) {
-        fprintf(stderr, "vek: %s: map file holds %d entities; the player needs at least 1\n", path, n);
+        fprintf(stderr, "vek: %s: map file holds %d entities; the player needs at least 1\n", shown(path).text, n);
         return 1;
     }
     if ((data.size() - MAPHEADER) / ENTRECORD < (size_t)n) {
-        fprintf(stderr, "vek: %s: map file counts %d entities but holds only %zu\n", path, n,
+        fprintf(stderr, "vek: %s: map file counts %d entities but holds only %zu\n", shown(path).text, n,
                 (data.size() - MAPHEADER) / ENTRECORD);
         return 1;
     }

@@ -39,7 +39,7 @@ int Scripting::getfile(const char* name)
     if (goodname("script file", name, 31)) {
         infile.open(filename, std::ios::binary);
         if (!infile.is_open())
-            fprintf(stderr, "vek: %s: cannot open the script file\n", filename);
+            fprintf(stderr, "vek: %s: cannot open the script file\n", shown(filename).text);
     }
     runon = 1;
     loopmark = 0;
@@ -101,7 +101,7 @@ Mapent* Scripting::entity(int index, const char* command)
     if (index >= 0 && index < (int)map.entities.size())
         return &map.entities[index];
     fprintf(stderr, "vek: %s: \"%s\" names entity %d, but the map has entities 0 to %d; nothing done\n",
-            filename, command, index, (int)map.entities.size() - 1);
+            shown(filename).text, command, index, (int)map.entities.size() - 1);
     return nullptr;
 }
 
@@ -171,7 +171,7 @@ static int finditem(Scripting& s)
         if (strcmp(gamevars.items[i].name, s.word) == 0)
             found = i;
     if (!found)
-        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", s.filename,
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", shown(s.filename).text,
                 shown(s.word).text);
     return found;
 }
@@ -267,7 +267,7 @@ static const struct Command {
          // A negative count would only run out after the whole 32-bit range:
          // it does not wait at all.
          if (n < 0) {
-             fprintf(stderr, "vek: %s: \"delay %d\": a delay cannot be negative; no wait\n", s.filename, n);
+             fprintf(stderr, "vek: %s: \"delay %d\": a delay cannot be negative; no wait\n", shown(s.filename).text, n);
              return 0;
          }
          s.runon = 0;
@@ -504,7 +504,7 @@ static constexpr struct Statestep {
          // move block waiting for it would wait for ever: 1 is the least.
          if (speed < 1) {
              fprintf(stderr, "vek: %s: \"changespeed\" to %d: an entity needs a speed of at least 1; 1 taken\n",
-                     s.filename, speed);
+                     shown(s.filename).text, speed);
              speed = 1;
          }
          if (Mapent* m = s.entity(e, "changespeed"))
@@ -562,7 +562,7 @@ int Scripting::runword(char* name)
         if (!warned)
             fprintf(stderr,
                     "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
-                    filename, shown(name).text, (int)STEPSPERTICK);
+                    shown(filename).text, shown(name).text, (int)STEPSPERTICK);
         warned = 1;
         tick = 0;
         spent = 1;

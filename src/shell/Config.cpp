@@ -64,8 +64,11 @@ int useconfig(const char* path)
         fprintf(stderr, "vek: %s: settings file refused at byte %zu: %s\n", path, at, why);
         return 1;
     }
-    // The library reads the very bytes that were checked.
-    set_config_data(reinterpret_cast<const char*>(data.data()), data.size());
+    // The library reads the very bytes that were checked, but for the
+    // byte-order mark an editor may write first in UTF-8 text: the library
+    // would read it into the first line and miss the section it begins.
+    size_t skip = data.size() >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf ? 3 : 0;
+    set_config_data(reinterpret_cast<const char*>(data.data()) + skip, data.size() - skip);
     present = 1;
     return 0;
 }
@@ -98,7 +101,7 @@ void configkeys(const char* section, const char* const* keys, int n)
     for (int i = 0; i < count; i++) {
         int known = 0;
         for (int k = 0; k < n; k++)
-            known |= strcmp(names[i], keys[k]) == 0;
+            known |= strcasecmp(names[i], keys[k]) == 0; // as the library finds keys
         if (!known) {
             fprintf(stderr, "vek: %s: [%s] has no key \"%s\"; its keys are %s\n", current, section,
                     shown(names[i]).text, expected.c_str());

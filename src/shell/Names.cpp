@@ -37,10 +37,19 @@ int goodname(const char* what, const char* name, int maxlen, const char* from)
 {
     const char* why = namefault(name, maxlen);
     if (why && from)
-        fprintf(stderr, "vek: %s: %s \"%s\" refused: %s\n", from, what, shown(name).text, why);
+        fprintf(stderr, "vek: %s: %s \"%s\" refused: %s\n", shown(from).text, what, shown(name).text, why);
     else if (why)
         fprintf(stderr, "vek: %s \"%s\" refused: %s\n", what, shown(name).text, why);
     return why == nullptr;
+}
+
+// One byte as it may be printed, into to (room for 5); its length.
+static int showbyte(unsigned char c, char* to)
+{
+    if (c < ' ' || c > 126)
+        return snprintf(to, 5, "\\x%02x", c);
+    to[0] = (char)c;
+    return 1;
 }
 
 Shown shown(const char* name)
@@ -53,11 +62,15 @@ Shown shown(const char* name)
             at += 3;
             break;
         }
-        if (*p < ' ' || *p > 126)
-            at += snprintf(s.text + at, 5, "\\x%02x", *p);
-        else
-            s.text[at++] = (char)*p;
+        at += showbyte(*p, s.text + at);
     }
     s.text[at] = 0;
     return s;
+}
+
+void putshown(FILE* out, const char* text)
+{
+    char b[5];
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        fwrite(b, 1, showbyte(*p, b), out);
 }

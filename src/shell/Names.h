@@ -3,6 +3,7 @@
 // is printed in a message. Every loader and every tool asks here.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 // Why a name from content is refused, or nullptr. A name is a relative path
 // inside its folder (GFX/, MAPS/, MUSIC/, sfx/): subfolders are allowed, but
@@ -21,3 +22,6 @@ struct Shown {
     char text[160];
 };
 Shown shown(const char* name);
+// A message that holds content names, written to out escaped as shown()
+// escapes them but never cut, for the tools' longer lines.
+void putshown(FILE* out, const char* text);

@@ -49,6 +49,11 @@ run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
     "gamedata/game.ini: no [startup] section; the game reads startsong, startmap under a line [startup]"
 run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
     "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap"
+# As editors write them: a byte-order mark and CRLF line ends; the section
+# and keys in capitals, which the library finds as they are.
+run_case byte-order-mark game_byte_order_mark.ini gamedata/game.ini 0 ""
+run_case keys-in-capitals game_keys_in_capitals.ini gamedata/game.ini 0 ""
+expect "keys in capitals" "$(jsonget "$tmp/keys-in-capitals.json" 'j["map"]["title"]')" "Walk"
 run_case map-outside game_map_outside.ini gamedata/game.ini 1 \
     "gamedata/game.ini: start map \"../MAPS/WALK.VEK\" refused: name has a \".\" or \"..\" part"
 run_case song-escape-codes game_song_escape_codes.ini gamedata/game.ini 0 \

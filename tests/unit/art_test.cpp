@@ -242,6 +242,8 @@ TEST(Vekart, BadSourcesAreReportedWithFileAndLine)
         {"near mask colour", "colour m fc02fc\n", 1, "turns into the mask colour"},
         {"unknown command", std::string(head) + "tiel 1 x\n", 3, "unknown command \"tiel\""},
         {"no sheet", "tile 1 x\n", 1, "before the \"sheet\" line"},
+        {"terminal codes in a word", std::string(head) + "\x1b]0;owned\a\x1b[2J 1 x\n", 3,
+         "unknown command \"\\x1b]0;owned\\x07\\x1b[2J\""},
     };
     std::string dir = scratchdir();
     for (const Case& c : cases) {
@@ -253,6 +255,7 @@ TEST(Vekart, BadSourcesAreReportedWithFileAndLine)
         EXPECT_NE(said.find(where), std::string::npos) << c.name << ": expected " << where << ", got " << said;
         EXPECT_NE(said.find(c.cause), std::string::npos) << c.name << ": expected \"" << c.cause << "\", got " << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": not one line: " << said;
+        EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << c.name << ": raw control codes: " << said;
         EXPECT_NE(access((dir + "/out.pcx").c_str(), F_OK), 0) << c.name << ": a picture was written";
     }
     std::string rm = "rm -rf '" + dir + "'";

@@ -144,3 +144,39 @@ TEST(Names, EveryLoaderFollowsTheOneRule)
         }
     freshmap("PLAIN.VEK");
 }
+
+// A byte above 126 passes the rule (names may be UTF-8), but a lone 0x9b
+// is the one-byte escape code of some terminals: every message that names
+// such a file, or the file a refused name came from, shows it escaped.
+TEST(Names, NamesWithBytesAbove126ArePrintedEscaped)
+{
+    const char* odd = "c1\x9b[2J\xc3\xa9";
+    const std::string shownodd = "c1\\x9b[2J\\xc3\\xa9";
+    Mapfile plain;
+    plain.add("player", 5, 5);
+    plain.write("PLAIN.VEK");
+    freshmap("PLAIN.VEK");
+    Mapfile outside = plain;
+    snprintf(outside.tilename, 16, "../x.pcx");
+    outside.write((std::string(odd) + ".VEK").c_str());
+    const struct {
+        const char* loader;
+        std::function<void()> load;
+        std::string said;
+    } cases[] = {
+        {"map file", [&] { map.load((std::string(odd) + "X.VEK").c_str()); },
+         "vek: MAPS/" + shownodd + "X.VEK: cannot open map file\n"},
+        {"changemap", [&] { startsection("changemap " + std::string(odd) + "X.VEK arrive"); runticks(1); },
+         "vek: MAPS/" + shownodd + "X.VEK: cannot open map file\n"},
+        {"script file", [&] { scripting.getfile(odd); }, "vek: MAPS/" + shownodd + ": cannot open the script file\n"},
+        {"the map that names a refused tile sheet", [&] { map.load((std::string(odd) + ".VEK").c_str()); },
+         "vek: MAPS/" + shownodd + ".VEK: tile sheet \"../x.pcx\" refused: name has a \".\" or \"..\" part\n"},
+    };
+    for (const auto& c : cases) {
+        std::string err = stderrof(c.load);
+        EXPECT_EQ(err, c.said) << c.loader;
+        resetscript();
+    }
+    fs::remove(std::string("MAPS/") + odd + ".VEK");
+    freshmap("PLAIN.VEK");
+}

@@ -400,6 +400,16 @@ TEST_F(Scratch, TheProgramRefusesWithOneLineAndWritesNothing)
     EXPECT_NE(slurp(err).find("warning: map size 5x4"), std::string::npos) << slurp(err);
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << "temporary file left: " << e.path();
+
+    // A name from the map that holds terminal codes is printed escaped.
+    text = slurp(fixtures + "gzip.tmx");
+    text.insert(text.find("<layer"), "<imagelayer id=\"9\" name=\"sky&#x1b;]0;owned&#x07;&#x1b;[2J\"/>\n");
+    spill(bad, text);
+    status = system((tool + " " + bad + " " + out + " 2>" + err).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(err);
+    std::string said = slurp(err);
+    EXPECT_NE(said.find("warning: layer \"sky\\x1b]0;owned\\x07\\x1b[2J\" ignored\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << "raw control codes: " << said;
 }
 
 // Every demo map survives the way through Tiled, and its markers are where scripts expect them.
@@ -454,7 +464,7 @@ unsigned tilepixel(int set, int n, int x, int y)
     return 0xFF000000u | (unsigned)(k & 255) << 16 | (unsigned)(16 * x + (k >> 8)) << 8 | (unsigned)(16 * y + 3);
 }
 
-// Draws a tileset picture as PNG (with alpha), PCX or BMP.
+// Draws a tileset picture as PNG (with alpha), PCX, BMP or TGA.
 void drawtileset(const std::string& path, int set, int columns, int rows, int margin, int spacing)
 {
     int w = 2 * margin + columns * 16 + (columns - 1) * spacing, h = 2 * margin + rows * 16 + (rows - 1) * spacing;
@@ -553,7 +563,7 @@ TEST_F(Built, FlippedTilesAreDrawnFlippedFromEveryPictureFormat)
         {"all three flips", 0, 2, 1, [](int x, int y) { return std::make_pair(15 - y, 15 - x); }},
         {"mask colour and its neighbour", 3, 2, 7, plain},
     };
-    for (const char* format : {"png", "pcx", "bmp"}) {
+    for (const char* format : {"png", "pcx", "bmp", "tga"}) {
         if (strcmp(format, "png")) {
             drawtileset(file(std::string("a.") + format), 0, 4, 2, 0, 0);
             std::string tsx = slurp(file("a.tsx"));
@@ -690,13 +700,14 @@ TEST_F(Built, WhatCannotBeBuiltIsRefusedWithWhatToDo)
          "map size 130x40 is over 128x128: the game's maps hold 128x128 cells"},
         {"missing picture", "flips.tmx", "a.png", "gone.png", "FLIPS.VEK", "tileset a.tsx: picture "},
         {"picture of another format", "flips.tmx", "a.png", "a.gif", "FLIPS.VEK",
-         "tileset pictures must be PNG, PCX or BMP files"},
+         "a.gif: not a BMP, LBM, PCX or TGA picture (tileset pictures are PNG, or BMP, LBM, PCX or TGA"},
         {"tile beyond the picture", "flips.tmx", "tilecount=\"8\" columns=\"4\"", "columns=\"4\" margin=\"9\"",
          "FLIPS.VEK", "tileset a.tsx: tile 3 lies outside its 64x32 picture"},
         {"sheet name too long", "flips.tmx", nullptr, nullptr, "AVERYLONGMAPNAME.VEK",
          "the tilename made from the map's name, AVERYLONGMAPNAME.PCX, is 20 bytes; at most 15 fit"},
     };
     std::string tsx = slurp(file("a.tsx"));
+    spill(file("a.gif"), "GIF89a");
     fs::create_directories(dir / "MAPS");
     for (const Case& c : cases) {
         std::string changed = tsx;
@@ -742,6 +753,15 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
         }
     destroy_bitmap(sheet);
     destroy_bitmap(back320);
+
+    // A map written into a subfolder of MAPS/ has its pictures in the game's
+    // GFX/ all the same, where the game looks for them.
+    fs::create_directories(dir / "game" / "MAPS" / "sub");
+    ASSERT_EQ(m->readtmx(file("flips.tmx").c_str()), 0) << m->why;
+    ASSERT_EQ(m->writegame(file("game/MAPS/sub/SUB.VEK").c_str(), nullptr), 0) << m->why;
+    EXPECT_TRUE(fs::exists(file("game/GFX/SUB.PCX")) && fs::exists(file("game/GFX/SUBBG.PCX")))
+        << "the sheet and background of a map in MAPS/sub are not in game/GFX";
+    EXPECT_FALSE(fs::exists(file("game/MAPS/GFX"))) << "pictures written into MAPS/GFX, where the game never looks";
 
     // The program itself, with a folder of its own for the pictures.
     std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";

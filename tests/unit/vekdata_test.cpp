@@ -137,6 +137,22 @@ TEST(Vekdata, BadSourcesAreRefusedWithFileAndLine)
     EXPECT_NE(many.why.find("t.txt:256: more than 255 items"), std::string::npos) << many.why;
 }
 
+// The program itself: the refusal is one line, and a word of the table that
+// holds terminal codes is printed escaped.
+TEST(Vekdata, TheProgramPrintsTheTablesWordsEscaped)
+{
+    fs::path scratch = fs::temp_directory_path() / ("vekdata_words_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    std::string dir = scratch.string(), src = dir + "/t.txt", err = dir + "/err.txt";
+    std::ofstream(src, std::ios::binary) << "item A\n\x1b]0;owned\a\x1b[2J 5\n";
+    int status = system((std::string(VEK_BUILD_DIR) + "/vekdata " + src + " " + dir + "/t.dat 2>" + err).c_str());
+    std::ifstream in(err, std::ios::binary);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_EQ(said, "vekdata: " + src + ":2: unknown item field \"\\x1b]0;owned\\x07\\x1b[2J\"\n");
+    fs::remove_all(scratch);
+}
+
 // The demo tables as built into data/gamedata, read by the game's own reader.
 TEST(Vekdata, DemoTablesReadBackInTheGame)
 {

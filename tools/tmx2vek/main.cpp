@@ -2,6 +2,7 @@
 // into the game's map file (MAPS/*.VEK), or exports a map file back to Tiled.
 // Runs at build time; the game never calls it.
 #include "tmxmap.h"
+#include "shell/Names.h"
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -15,18 +16,27 @@ static const char usage[] =
     "entities whose first object is the player; the tile layers under it make the\n"
     "ground, those over it the upper layer; a layer collision) into the game's map\n"
     "file. When the map's tilesets are not laid out as the game's sheet, the sheet is\n"
-    "built and written into DIR, or GFX/ beside the map's folder. --export writes a\n"
+    "built and written into DIR, or GFX/ beside MAPS/. --export writes a\n"
     "map file as a Tiled map that refers to the given tilesets. See docs/tmx2vek.md.\n";
+
+// A message line; the names in it come from the map and its tilesets and
+// are escaped, so none can write control codes to the terminal.
+static void say(const char* file, const char* kind, const std::string& text)
+{
+    fprintf(stderr, "tmx2vek: %s: %s", file, kind);
+    putshown(stderr, text.c_str());
+    fputc('\n', stderr);
+}
 
 static void warn(const char* file, const Vekmap& m)
 {
     for (const std::string& w : m.warnings)
-        fprintf(stderr, "tmx2vek: %s: warning: %s\n", file, w.c_str());
+        say(file, "warning: ", w);
 }
 
 static int refuse(const char* file, const Vekmap& m)
 {
-    fprintf(stderr, "tmx2vek: %s: %s\n", file, m.why.c_str());
+    say(file, "", m.why);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // Building the game's tile sheet from a map's own tilesets: the tileset
-// pictures are read (PNG through libpng, PCX and BMP as the game reads them),
+// pictures are read (PNG through libpng, every other picture as the game reads
+// it),
 // every distinct stack of tiles in a cell is composed into one 16x16 tile,
 // and the tiles get ids 1 to 255 (0 is the transparent tile).
 #include "tmxmap.h"
@@ -51,10 +52,15 @@ int loadpng(const std::string& path, Image& img, std::string& why)
     return 0;
 }
 
-// PCX and BMP through the game's own checked loader, at 32 bits whatever the
-// screen's depth.
+// BMP, LBM, PCX and TGA through the game's own checked loader, chosen by
+// content as the game chooses, at 32 bits whatever the screen's depth.
 int loadallegro(const std::string& path, Image& img, std::string& why)
 {
+    if (const char* fault = picturefault(path.c_str(), 0)) {
+        why = format("picture %s: %s (tileset pictures are PNG, or BMP, LBM, PCX or TGA as the game reads them)",
+                     path.c_str(), fault);
+        return 1;
+    }
     int depth = get_color_depth();
     set_color_depth(32);
     BITMAP* b = loadpicture(path.c_str(), 0);
@@ -88,10 +94,7 @@ int loadimage(const std::string& path, Image& img, std::string& why)
     std::string ext = dot == std::string::npos ? "" : path.substr(dot);
     if (!strcasecmp(ext.c_str(), ".png"))
         return loadpng(path, img, why);
-    if (!strcasecmp(ext.c_str(), ".pcx") || !strcasecmp(ext.c_str(), ".bmp"))
-        return loadallegro(path, img, why);
-    why = format("picture %s: tileset pictures must be PNG, PCX or BMP files", path.c_str());
-    return 1;
+    return loadallegro(path, img, why);
 }
 
 // One tile of a stack: which tileset picture, where, flipped how, how opaque.

@@ -51,8 +51,9 @@ public:
     int readvek(const char* path);
     int writevek(const char* path);
     // The map file and, for a built sheet, the sheet and (when the map names
-    // none) a black background: into gfxdir, or else GFX/ beside the map's
-    // folder. Names the map does not give come from the map file's name.
+    // none) a black background: into gfxdir, or else GFX/ beside the MAPS/
+    // folder the map lies in (at any depth), or beside the map's folder.
+    // Names the map does not give come from the map file's name.
     int writegame(const char* path, const char* gfxdir);
     // The TMX refers to tileset for the ground and upper layers and, when it
     // is given, to collisionset for the collision layer (else to tileset).

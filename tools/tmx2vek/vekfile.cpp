@@ -68,7 +68,15 @@ int Vekmap::writegame(const char* path, const char* gfxdir)
         return writevek(path);
     namespace fs = std::filesystem;
     fs::path out = fs::absolute(path);
-    fs::path gfx = gfxdir ? fs::path(gfxdir) : out.parent_path().parent_path() / "GFX";
+    // GFX/ lies beside MAPS/ in the game folder, also for a map written into
+    // a subfolder of MAPS/; elsewhere, beside the map's own folder.
+    fs::path game = out.parent_path().parent_path();
+    for (fs::path p = out.parent_path(); p.has_relative_path(); p = p.parent_path())
+        if (p.filename() == "MAPS") {
+            game = p.parent_path();
+            break;
+        }
+    fs::path gfx = gfxdir ? fs::path(gfxdir) : game / "GFX";
     std::string base = out.stem().string();
     int black = !backname[0];
     if (picturename(tilename, "tilename", base + ".PCX", why) || picturename(backname, "backname", base + "BG.PCX", why))

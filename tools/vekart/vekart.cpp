@@ -5,6 +5,7 @@
 #include "Artsource.h"
 #include "common/toolkit.h"
 #include "gfx/Pngfile.h"
+#include "shell/Names.h"
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -19,13 +20,22 @@ static const char* usage =
     "       vekart font SOURCE.txt OUT.dat                   the font datafile (object \"myfont\")\n"
     "The source format is described in docs/vekart.md.\n";
 
+// One line for a refused source or output; the words from the source are
+// printed with their control characters escaped. Returns 1.
+static int refuse(const std::string& why)
+{
+    fputs("vekart: ", stderr);
+    putshown(stderr, why.c_str());
+    fputc('\n', stderr);
+    return 1;
+}
+
 // Writes a whole output file, so that a failed run leaves no half file.
 static int writefile(const char* path, const void* data, size_t n)
 {
     std::string why;
     if (writeatomic(path, data, n, why)) {
-        fprintf(stderr, "vekart: %s\n", why.c_str());
-        return 1;
+        return refuse(why);
     }
     return 0;
 }
@@ -54,8 +64,7 @@ static int drawpicture(const char* src, const char* out, const char* png)
 {
     Artsource art;
     if (art.load(src)) {
-        fprintf(stderr, "vekart: %s\n", art.err.c_str());
-        return 1;
+        return refuse(art.err);
     }
     BITMAP* bmp = tobitmap(art);
     if (!bmp) {
@@ -93,8 +102,7 @@ static int maketsx(const char* src, const char* out)
 {
     Artsource art;
     if (art.load(src)) {
-        fprintf(stderr, "vekart: %s\n", art.err.c_str());
-        return 1;
+        return refuse(art.err);
     }
     std::string base = out;
     size_t slash = base.rfind('/');
@@ -142,8 +150,7 @@ static int makefont(const char* src, const char* out)
 {
     Artfont f;
     if (f.load(src)) {
-        fprintf(stderr, "vekart: %s\n", f.err.c_str());
-        return 1;
+        return refuse(f.err);
     }
     std::vector<unsigned char> bytes = f.datafile("myfont");
     if (writefile(out, bytes.data(), bytes.size()))

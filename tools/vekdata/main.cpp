@@ -1,6 +1,7 @@
 // vekdata: the command line of the table compiler. Turns the readable item or
 // party text into gamedata/items.dat or gamedata/players.dat at build time.
 #include "tables.h"
+#include "shell/Names.h"
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +23,11 @@ int main(int argc, char** argv)
     }
     Tablefile t;
     if (t.compile(argv[1]) || t.write(argv[2])) {
-        fprintf(stderr, "vekdata: %s\n", t.why.c_str());
+        // The names and words of the table are printed with their control
+        // characters escaped.
+        fputs("vekdata: ", stderr);
+        putshown(stderr, t.why.c_str());
+        fputc('\n', stderr);
         return 1;
     }
     return 0;
