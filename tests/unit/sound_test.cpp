@@ -2,9 +2,9 @@
 // are refused; the XM writer's bytes against the format and DUMB; the demo's
 // songs rendered offline, its effects, and the sound tools refusing bad sources.
 #include "testgame.h"
-#include "sound/Pcmclip.h"
+#include "common/Pcmclip.h"
 #include "sound/Soundsys.h"
-#include "sound/Xmsong.h"
+#include "common/Xmsong.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>

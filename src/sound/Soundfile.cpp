@@ -1,0 +1,272 @@
+// Soundfile: WAV chunks walked as Allegro's reader walks them, and module
+// layouts walked as far as DUMB needs them whole, every length against the
+// bytes the file has; nothing here allocates by a count read from the file.
+#include "sound/Soundfile.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT"};
+
+static unsigned le16(const unsigned char* p)
+{
+    return p[0] | p[1] << 8;
+}
+
+static unsigned long le32(const unsigned char* p)
+{
+    return le16(p) | (unsigned long)le16(p + 2) << 16;
+}
+
+// The four bytes at 1080 of a MOD name its channels: "M.K." and its kin for
+// 4, "6CHN", "8CHN", "16CH", "32CN" and the like for more.
+static int modsignature(const unsigned char* s)
+{
+    static const char* const fixed[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8", "CD81", "OKTA", "OCTA"};
+    for (const char* f : fixed)
+        if (!memcmp(s, f, 4))
+            return 1;
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    return (digit(s[0]) && !memcmp(s + 1, "CHN", 3)) || (digit(s[0]) && digit(s[1]) && !memcmp(s + 2, "CH", 2)) ||
+           (digit(s[0]) && digit(s[1]) && !memcmp(s + 2, "CN", 2)) || (!memcmp(s, "TDZ", 3) && digit(s[3]));
+}
+
+int songformat(const unsigned char* data, size_t size)
+{
+    if (size >= 17 && !memcmp(data, "Extended Module: ", 17))
+        return SONG_XM;
+    if (size >= 48 && !memcmp(data + 44, "SCRM", 4))
+        return SONG_S3M;
+    if (size >= 4 && !memcmp(data, "IMPM", 4))
+        return SONG_IT;
+    if (size >= 1084 && modsignature(data + 1080))
+        return SONG_MOD;
+    return SONG_NONE;
+}
+
+int checkwav(const unsigned char* d, size_t n, char* why)
+{
+    if (n < 12 || memcmp(d, "RIFF", 4) || memcmp(d + 8, "WAVE", 4)) {
+        snprintf(why, WHYSIZE, "not a RIFF WAVE file");
+        return 1;
+    }
+    int datas = 0;
+    size_t pos = 12;
+    // Allegro stops at fewer than 4 bytes left (a pad byte after odd data).
+    while (n - pos >= 4) {
+        if (n - pos < 8) {
+            snprintf(why, WHYSIZE, "a chunk header at byte %zu is cut short", pos);
+            return 1;
+        }
+        const unsigned char* c = d + pos;
+        unsigned long len = le32(c + 4);
+        if (len > n - pos - 8) {
+            snprintf(why, WHYSIZE, "the chunk at byte %zu claims %lu bytes, but only %zu follow", pos, len, n - pos - 8);
+            return 1;
+        }
+        if (!memcmp(c, "fmt ", 4)) {
+            if (len < 16) {
+                snprintf(why, WHYSIZE, "the format chunk at byte %zu holds %lu bytes, fewer than 16", pos, len);
+                return 1;
+            }
+            unsigned format = le16(c + 8), channels = le16(c + 10), bits = le16(c + 22);
+            if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
+                snprintf(why, WHYSIZE, "format %u, %u channels, %u bits: not 8- or 16-bit PCM, mono or stereo", format,
+                         channels, bits);
+                return 1;
+            }
+        } else if (!memcmp(c, "data", 4) && ++datas > 1) {
+            snprintf(why, WHYSIZE, "a second data chunk at byte %zu", pos);
+            return 1;
+        }
+        pos += 8 + len;
+    }
+    if (!datas) {
+        snprintf(why, WHYSIZE, "no data chunk");
+        return 1;
+    }
+    return 0;
+}
+
+// ---- modules
+
+// A walk through a module: the position reached, and the first fault.
+class Walk {
+public:
+    const unsigned char* d;
+    size_t n, pos;
+    char* why;
+
+    // 1 while `len` more bytes from pos are inside the file; else the fault.
+    int has(size_t len, const char* what)
+    {
+        if (len <= n - pos)
+            return 1;
+        snprintf(why, WHYSIZE, "cut short in %s at byte %zu (%zu bytes needed, %zu left)", what, pos, len, n - pos);
+        return 0;
+    }
+    int fault(const char* fmt, unsigned long value)
+    {
+        char what[100];
+        snprintf(what, sizeof what, fmt, value);
+        snprintf(why, WHYSIZE, "%s, at byte %zu", what, pos);
+        return 1;
+    }
+};
+
+static int checkxm(Walk& w)
+{
+    if (!w.has(60 + 276, "the song header"))
+        return 1;
+    const unsigned char* h = w.d;
+    if (le16(h + 58) != 0x0104)
+        return w.fault("version 0x%04lx, not 0x0104", le16(h + 58));
+    if (le32(h + 60) != 276)
+        return w.fault("a song header of %lu bytes, not 276", le32(h + 60));
+    unsigned length = le16(h + 64), channels = le16(h + 68), patterns = le16(h + 70), instruments = le16(h + 72);
+    if (length > 256)
+        return w.fault("%lu orders, more than 256", length);
+    if (channels < 1 || channels > 32)
+        return w.fault("%lu channels, not 1 to 32", channels);
+    if (patterns > 256)
+        return w.fault("%lu patterns, more than 256", patterns);
+    if (instruments > 128)
+        return w.fault("%lu instruments, more than 128", instruments);
+    w.pos = 60 + 276;
+    for (unsigned p = 0; p < patterns; p++) {
+        if (!w.has(9, "a pattern header"))
+            return 1;
+        const unsigned char* ph = w.d + w.pos;
+        if (le32(ph) != 9)
+            return w.fault("a pattern header of %lu bytes, not 9", le32(ph));
+        unsigned rows = le16(ph + 5), size = le16(ph + 7);
+        if (rows < 1 || rows > 256)
+            return w.fault("a pattern of %lu rows, not 1 to 256", rows);
+        w.pos += 9;
+        if (!w.has(size, "a pattern's data"))
+            return 1;
+        // Each cell is five bytes, or a mask byte (top bit set) and the
+        // fields its low five bits name; an empty pattern has no data.
+        size_t at = w.pos, end = w.pos + size, cells = 0;
+        while (at < end) {
+            unsigned char b = w.d[at++];
+            int fields = 5;
+            if (b & 0x80)
+                fields = (b & 1) + (b >> 1 & 1) + (b >> 2 & 1) + (b >> 3 & 1) + (b >> 4 & 1);
+            else
+                at--;
+            at += fields;
+            cells++;
+        }
+        if (at != end)
+            return w.fault("a pattern whose last cell runs %lu bytes past its data", at - end);
+        if (size && cells != (size_t)rows * channels)
+            return w.fault("a pattern holding %lu cells, not its rows times its channels", cells);
+        w.pos = end;
+    }
+    for (unsigned i = 0; i < instruments; i++) {
+        if (!w.has(29, "an instrument header"))
+            return 1;
+        const unsigned char* ih = w.d + w.pos;
+        unsigned long size = le32(ih);
+        unsigned samples = le16(ih + 27);
+        if (size < 29 || (samples && size < 243))
+            return w.fault("an instrument header of %lu bytes, too short", size);
+        if (samples > 16)
+            return w.fault("an instrument of %lu samples, more than 16", samples);
+        if (!w.has(size, "an instrument header"))
+            return 1;
+        if (samples && le32(ih + 29) != 40)
+            return w.fault("a sample header of %lu bytes, not 40", le32(ih + 29));
+        w.pos += size;
+        if (!w.has(40 * samples, "the sample headers"))
+            return 1;
+        unsigned long data = 0;
+        for (unsigned s = 0; s < samples; s++)
+            data += le32(w.d + w.pos + 40 * s);
+        w.pos += 40 * samples;
+        if (!w.has(data, "the sample data"))
+            return 1;
+        w.pos += data;
+    }
+    return 0;
+}
+
+// The orders and the 32 sample headers of a MOD, then its patterns (as
+// many as the highest pattern the orders name) of 64 rows of 4-byte cells.
+static int checkmod(Walk& w)
+{
+    const unsigned char* s = w.d + 1080;
+    int channels = 4;
+    if (s[0] >= '0' && s[0] <= '9')
+        channels = s[1] >= '0' && s[1] <= '9' ? (s[0] - '0') * 10 + s[1] - '0' : s[0] - '0';
+    else if (!memcmp(s, "FLT8", 4) || !memcmp(s, "CD81", 4) || !memcmp(s, "OKTA", 4) || !memcmp(s, "OCTA", 4))
+        channels = 8;
+    else if (!memcmp(s, "TDZ", 3))
+        channels = s[3] - '0';
+    if (channels < 1)
+        return w.fault("%lu channels", channels);
+    int patterns = 0;
+    for (int o = 0; o < 128; o++)
+        if (w.d[952 + o] + 1 > patterns)
+            patterns = w.d[952 + o] + 1;
+    w.pos = 1084;
+    return w.has((size_t)patterns * 64 * channels * 4, "the patterns") ? 0 : 1;
+}
+
+// An S3M or IT: its header, its order list and the tables of offsets after
+// it, each offset inside the file.
+static int checkoffsets(Walk& w, size_t header, size_t counts, size_t unit, int wide)
+{
+    if (!w.has(header, "the song header"))
+        return 1;
+    unsigned orders = le16(w.d + counts), tables = le16(w.d + counts + 2) + le16(w.d + counts + 4);
+    if (wide)
+        tables += le16(w.d + counts + 6);
+    w.pos = header;
+    if (!w.has(orders + (size_t)tables * (wide ? 4 : 2), "the order list and offset tables"))
+        return 1;
+    const unsigned char* t = w.d + header + orders;
+    for (unsigned i = 0; i < tables; i++) {
+        unsigned long at = wide ? le32(t + 4 * i) : le16(t + 2 * i);
+        if (at * unit > w.n)
+            return w.fault("an offset past the end of the file, %lu", at * unit);
+    }
+    return 0;
+}
+
+int checksong(int format, const unsigned char* data, size_t size, char* why)
+{
+    Walk w{data, size, 0, why};
+    switch (format) {
+    case SONG_XM:
+        return checkxm(w);
+    case SONG_MOD:
+        return checkmod(w);
+    case SONG_S3M:
+        return checkoffsets(w, 96, 32, 16, 0);
+    case SONG_IT:
+        return checkoffsets(w, 192, 32, 1, 1);
+    }
+    snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
+    return 1;
+}
+
+int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
+{
+    FILE* in = fopen(path, "rb");
+    if (!in) {
+        snprintf(why, WHYSIZE, "cannot open: %s", strerror(errno));
+        return 1;
+    }
+    data.clear();
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        data.insert(data.end(), chunk, chunk + got);
+    int bad = ferror(in);
+    fclose(in);
+    if (bad)
+        snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
+    return bad ? 1 : 0;
+}
