@@ -119,6 +119,8 @@ static int checkxm(Walk& w)
     if (!w.has(60 + 276, "the song header"))
         return 1;
     const unsigned char* h = w.d;
+    if (h[37] != 0x1a)
+        return w.fault("byte 37 is 0x%02lx, not 0x1a", h[37]);
     if (le16(h + 58) != 0x0104)
         return w.fault("version 0x%04lx, not 0x0104", le16(h + 58));
     if (le32(h + 60) != 276)
@@ -139,6 +141,8 @@ static int checkxm(Walk& w)
         const unsigned char* ph = w.d + w.pos;
         if (le32(ph) != 9)
             return w.fault("a pattern header of %lu bytes, not 9", le32(ph));
+        if (ph[4])
+            return w.fault("pattern packing %lu, not 0", ph[4]);
         unsigned rows = le16(ph + 5), size = le16(ph + 7);
         if (rows < 1 || rows > 256)
             return w.fault("a pattern of %lu rows, not 1 to 256", rows);
@@ -178,6 +182,21 @@ static int checkxm(Walk& w)
             return 1;
         if (samples && le32(ih + 29) != 40)
             return w.fault("a sample header of %lu bytes, not 40", le32(ih + 29));
+        // The volume and panning envelopes that are on: at most 12 points,
+        // each at most 64; vibrato of type 0 to 3.
+        for (int e = 0; samples && e < 2; e++) {
+            const unsigned char* points = ih + 129 + 48 * e;
+            unsigned count = ih[225 + e];
+            if (!(ih[233 + e] & 1))
+                continue;
+            if (count > 12)
+                return w.fault("an envelope of %lu points, more than 12", count);
+            for (unsigned k = 0; k < count; k++)
+                if (le16(points + 4 * k + 2) > 64)
+                    return w.fault("an envelope point of %lu, over 64", le16(points + 4 * k + 2));
+        }
+        if (samples && ih[235] > 3)
+            return w.fault("vibrato of type %lu, not 0 to 3", ih[235]);
         w.pos += size;
         if (!w.has(40 * samples, "the sample headers"))
             return 1;
@@ -192,62 +211,13 @@ static int checkxm(Walk& w)
     return 0;
 }
 
-// The orders and the 32 sample headers of a MOD, then its patterns (as
-// many as the highest pattern the orders name) of 64 rows of 4-byte cells.
-static int checkmod(Walk& w)
-{
-    const unsigned char* s = w.d + 1080;
-    int channels = 4;
-    if (s[0] >= '0' && s[0] <= '9')
-        channels = s[1] >= '0' && s[1] <= '9' ? (s[0] - '0') * 10 + s[1] - '0' : s[0] - '0';
-    else if (!memcmp(s, "FLT8", 4) || !memcmp(s, "CD81", 4) || !memcmp(s, "OKTA", 4) || !memcmp(s, "OCTA", 4))
-        channels = 8;
-    else if (!memcmp(s, "TDZ", 3))
-        channels = s[3] - '0';
-    if (channels < 1)
-        return w.fault("%lu channels", channels);
-    int patterns = 0;
-    for (int o = 0; o < 128; o++)
-        if (w.d[952 + o] + 1 > patterns)
-            patterns = w.d[952 + o] + 1;
-    w.pos = 1084;
-    return w.has((size_t)patterns * 64 * channels * 4, "the patterns") ? 0 : 1;
-}
-
-// An S3M or IT: its header, its order list and the tables of offsets after
-// it, each offset inside the file.
-static int checkoffsets(Walk& w, size_t header, size_t counts, size_t unit, int wide)
-{
-    if (!w.has(header, "the song header"))
-        return 1;
-    unsigned orders = le16(w.d + counts), tables = le16(w.d + counts + 2) + le16(w.d + counts + 4);
-    if (wide)
-        tables += le16(w.d + counts + 6);
-    w.pos = header;
-    if (!w.has(orders + (size_t)tables * (wide ? 4 : 2), "the order list and offset tables"))
-        return 1;
-    const unsigned char* t = w.d + header + orders;
-    for (unsigned i = 0; i < tables; i++) {
-        unsigned long at = wide ? le32(t + 4 * i) : le16(t + 2 * i);
-        if (at * unit > w.n)
-            return w.fault("an offset past the end of the file, %lu", at * unit);
-    }
-    return 0;
-}
-
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
-    switch (format) {
-    case SONG_XM:
+    if (format == SONG_XM)
         return checkxm(w);
-    case SONG_MOD:
-        return checkmod(w);
-    case SONG_S3M:
-        return checkoffsets(w, 96, 32, 16, 0);
-    case SONG_IT:
-        return checkoffsets(w, 192, 32, 1, 1);
-    }
+    if (format != SONG_NONE)
+        return 0; // DUMB refuses a damaged MOD, S3M or IT whole, freeing all it took
     snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
     return 1;
 }

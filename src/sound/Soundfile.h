@@ -18,9 +18,10 @@ enum { WHYSIZE = 160 };
 // format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk.
 int checkwav(const unsigned char* data, size_t size, char* why);
 
-// A module whose format DUMB reads without failing half way: an XM's header,
-// its patterns decoding to their rows, its instruments and their sample data
-// all inside the file; the fixed tables of a MOD, S3M and IT inside it.
+// A module that DUMB reads without failing half way (its XM reader, failing,
+// leaks what it took): an XM's header, its patterns decoding to their rows,
+// its instruments and their sample data all inside the file. A MOD, S3M or
+// IT passes: DUMB's readers of those refuse damaged files cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 
 // Reads a whole sound file into data. 0, or 1 with the reason in why.

@@ -198,6 +198,110 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
         fs::remove(std::string("MUSIC/") + name);
 }
 
+// Damaged files that once reached the libraries' readers: a WAV whose data
+// chunk claims 2 GB (a huge allocation), one with two data chunks (the first
+// sample leaked on every play), an XM cut short in its sample data and one
+// whose second instrument DUMB refuses (the first instrument's sample leaked).
+TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
+{
+    const struct {
+        const char* fixture;
+        int song; // 1: started as a song from MUSIC/, 0: played as an effect from sfx/
+        const char* message;
+    } cases[] = {
+        {"huge.wav", 0, "the chunk at byte 36 claims 2147483647 bytes, but only 4 follow"},
+        {"twodata.wav", 0, "a second data chunk at byte 48"},
+        {"cut.xm", 1, "a damaged XM module, cut short in the sample data at byte 669"},
+        {"envelope.xm", 1, "a damaged XM module, an envelope point of 65, over 64, at byte 1183"},
+    };
+    for (const auto& c : cases) {
+        std::string path = std::string(c.song ? "MUSIC/" : "sfx/") + c.fixture;
+        fs::copy_file(std::string(VEK_FIXTURES) + "/sound/" + c.fixture, path, fs::copy_options::overwrite_existing);
+        SAMPLE* before = s.sample;
+        std::string err = stderrof([&] {
+            for (int play = 0; play < 3; play++)
+                EXPECT_EQ(c.song ? s.startSong(c.fixture, 0) : s.playSound(path.c_str(), 0), 0) << c.fixture;
+        });
+        EXPECT_EQ(s.module, nullptr) << c.fixture << ": no song";
+        EXPECT_EQ(s.sample, before) << c.fixture << ": no effect";
+        EXPECT_EQ(lines(err), 3) << c.fixture << ": one line a try expected, got: " << err;
+        EXPECT_NE(err.find("vek: " + path + ": cannot load the "), std::string::npos) << c.fixture << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.fixture << ": expected \"" << c.message << "\" in: " << err;
+        fs::remove(path);
+    }
+}
+
+// Every cut of a song either loads whole or is refused with one line; none
+// leaves memory behind (the leak checker of the test build watches).
+TEST_F(Sound, EveryCutOfASongLoadsOrIsRefusedCleanly)
+{
+    std::string town = readfile("MUSIC/TOWN.XM");
+    int refused = 0;
+    for (size_t cut = 0; cut <= town.size(); cut += town.size() / 97 + 1) {
+        writefile("MUSIC/CUT.XM", town.substr(0, cut));
+        std::string err = stderrof([&] { s.startSong("CUT.XM", 0); });
+        refused += s.module == nullptr;
+        EXPECT_EQ(lines(err), s.module ? 0 : 1) << "cut at " << cut << " of " << town.size() << ": " << err;
+        s.stopSong();
+    }
+    EXPECT_GT(refused, 90) << "cuts refused";
+    fs::remove("MUSIC/CUT.XM");
+}
+
+// The format is the content's, whatever the name says; what is none of the
+// four, or what DUMB refuses, is named.
+TEST_F(Sound, TheSongsFormatIsToldByItsContent)
+{
+    std::string town = readfile("MUSIC/TOWN.XM");
+    std::string mod(1084, '\0'), s3m(96, '\0'), it(192, '\0');
+    mod.replace(1080, 4, "M.K.");
+    mod[950] = 1;   // one order
+    mod[952] = 100; // naming pattern 100, which is not there
+    s3m.replace(44, 4, "SCRM");
+    it.replace(0, 4, "IMPM");
+    const struct {
+        const char* name;
+        std::string content;
+        const char* message; // "" when it plays
+    } cases[] = {
+        {"AN_XM.MOD", town, ""},
+        {"BROKEN.MOD", mod, "DUMB refuses this MOD module"},
+        {"BROKEN.S3M", s3m, "DUMB refuses this S3M module"},
+        {"BROKEN.IT", it, "DUMB refuses this IT module"},
+        {"NOTES.XM", "C-4 D-4 E-4\n", "not a module of a format DUMB plays (XM, MOD, S3M or IT)"},
+        {"SHORT.MOD", mod.substr(0, 1083), "not a module of a format DUMB plays"},
+    };
+    for (const auto& c : cases) {
+        writefile(std::string("MUSIC/") + c.name, c.content);
+        std::string err = stderrof([&] { s.startSong(c.name, 0); });
+        if (!*c.message) {
+            EXPECT_NE(s.stream, nullptr) << c.name << ": does not play: " << err;
+            EXPECT_EQ(err, "") << c.name;
+        } else {
+            EXPECT_EQ(s.module, nullptr) << c.name << ": plays";
+            EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        }
+        s.stopSong();
+        fs::remove(std::string("MUSIC/") + c.name);
+    }
+}
+
+TEST_F(Sound, ASongStartedAtAPositionPlaysFromThere)
+{
+    const long positions[] = {0, 65536 * 5, 65536 * 31};
+    for (long pos : positions) {
+        ASSERT_EQ(s.startSong("WORLD.XM", pos), 0);
+        ASSERT_NE(s.stream, nullptr) << pos;
+        long got = al_duh_get_position(s.stream);
+        EXPECT_EQ(got, pos) << "started at " << pos << ", the stream is at " << got;
+        for (int i = 0; i < 10; i++)
+            s.keepGroovin();
+        EXPECT_GE(al_duh_get_position(s.stream), pos) << "started at " << pos << ": goes on from there";
+        s.stopSong();
+    }
+}
+
 TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)
 {
     // TOWN.XM lies beside MUSIC/ and in MUSIC/sub/: a name that reached them would play.
