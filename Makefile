@@ -1,9 +1,12 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
 # Both install what is missing, configure with CMake and build; play uses an
-# optimised build, test a build with AddressSanitizer and UBSan.
+# optimised build, test a build with AddressSanitizer and UBSan. `make fuzz`
+# (not part of test) builds the fuzz targets with clang and runs each for
+# FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
 
-.PHONY: play test build build-test deps bench clean
+.PHONY: play test build build-test deps bench clean fuzz fuzz-deps build-fuzz
 
 deps:
 	@./tools/install-deps
@@ -22,8 +25,19 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
+fuzz-deps:
+	@./tools/install-deps fuzz
+
+build-fuzz: fuzz-deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target demodata fuzzers
+
+fuzz: build-fuzz
+	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	./build/bench/vekbench
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

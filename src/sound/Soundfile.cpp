@@ -51,6 +51,7 @@ int checkwav(const unsigned char* d, size_t n, char* why)
         return 1;
     }
     int datas = 0;
+    unsigned frame = 1; // bytes of one sample of every channel, as the last format chunk says
     size_t pos = 12;
     // Allegro stops at fewer than 4 bytes left (a pad byte after odd data).
     while (n - pos >= 4) {
@@ -75,9 +76,18 @@ int checkwav(const unsigned char* d, size_t n, char* why)
                          channels, bits);
                 return 1;
             }
-        } else if (!memcmp(c, "data", 4) && ++datas > 1) {
-            snprintf(why, WHYSIZE, "a second data chunk at byte %zu", pos);
-            return 1;
+            frame = channels * bits / 8;
+        } else if (!memcmp(c, "data", 4)) {
+            if (++datas > 1) {
+                snprintf(why, WHYSIZE, "a second data chunk at byte %zu", pos);
+                return 1;
+            }
+            // Allegro reads whole samples, past the end of a chunk that is not
+            if (len % frame) {
+                snprintf(why, WHYSIZE, "the data chunk at byte %zu holds %lu bytes, not whole %u-byte samples", pos,
+                         len, frame);
+                return 1;
+            }
         }
         pos += 8 + len;
     }
@@ -216,6 +226,11 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
     Walk w{data, size, 0, why};
     if (format == SONG_XM)
         return checkxm(w);
+    // DUMB's MOD reader crashes on every "FLT8" module
+    if (format == SONG_MOD && !memcmp(data + 1080, "FLT8", 4)) {
+        snprintf(why, WHYSIZE, "an 8-channel StarTrekker module (FLT8), which DUMB cannot read");
+        return 1;
+    }
     if (format != SONG_NONE)
         return 0; // DUMB refuses a damaged MOD, S3M or IT whole, freeing all it took
     snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");

@@ -15,13 +15,15 @@ int songformat(const unsigned char* data, size_t size);
 enum { WHYSIZE = 160 };
 
 // A WAV as Allegro's load_wav walks it: every chunk inside the file, a PCM
-// format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk.
+// format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk,
+// of whole samples.
 int checkwav(const unsigned char* data, size_t size, char* why);
 
 // A module that DUMB reads without failing half way (its XM reader, failing,
 // leaks what it took): an XM's header, its patterns decoding to their rows,
 // its instruments and their sample data all inside the file. A MOD, S3M or
-// IT passes: DUMB's readers of those refuse damaged files cleanly.
+// IT passes, but for an FLT8 MOD (which crashes DUMB): DUMB's readers of
+// those refuse damaged files cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 
 // Reads a whole sound file into data. 0, or 1 with the reason in why.

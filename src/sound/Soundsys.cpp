@@ -147,8 +147,8 @@ static DUH* loadsong(const char* path)
     }
     int format = songformat(data.data(), data.size());
     if (checksong(format, data.data(), data.size(), why)) {
-        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s%s\n", path, format ? "a damaged " : "",
-                format ? songformatnames[format] : "", format ? " module, " : "", why);
+        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s\n", path, format ? songformatnames[format] : "",
+                format ? " module refused: " : "", why);
         return NULL;
     }
     DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());

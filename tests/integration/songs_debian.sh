@@ -50,6 +50,6 @@ refused() {
 }
 refused CIRCUS.MOD 20000 "DUMB refuses this MOD module"
 refused GWELED.S3M 30000 "DUMB refuses this S3M module"
-refused CRITICAL.XM 1000000 "a damaged XM module, cut short in the sample data"
+refused CRITICAL.XM 1000000 "XM module refused: cut short in the sample data"
 refused CIRCUS.MOD 1000 "not a module of a format DUMB plays"
 echo "songs_debian: ok"

@@ -199,9 +199,11 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 }
 
 // Damaged files that once reached the libraries' readers: a WAV whose data
-// chunk claims 2 GB (a huge allocation), one with two data chunks (the first
-// sample leaked on every play), an XM cut short in its sample data and one
-// whose second instrument DUMB refuses (the first instrument's sample leaked).
+// chunk claims 2 GB (a huge allocation), one with two data chunks and one
+// whose odd-length data hides a second (the first sample leaked on every
+// play), an XM cut short in its sample data and one whose second instrument
+// DUMB refuses (the first instrument's sample leaked), an FLT8 MOD (DUMB
+// crashes on every one).
 TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 {
     const struct {
@@ -211,8 +213,10 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
     } cases[] = {
         {"huge.wav", 0, "the chunk at byte 36 claims 2147483647 bytes, but only 4 follow"},
         {"twodata.wav", 0, "a second data chunk at byte 48"},
-        {"cut.xm", 1, "a damaged XM module, cut short in the sample data at byte 669"},
-        {"envelope.xm", 1, "a damaged XM module, an envelope point of 65, over 64, at byte 1183"},
+        {"oddlength.wav", 0, "the data chunk at byte 36 holds 5 bytes, not whole 2-byte samples"},
+        {"cut.xm", 1, "XM module refused: cut short in the sample data at byte 669"},
+        {"envelope.xm", 1, "XM module refused: an envelope point of 65, over 64, at byte 1183"},
+        {"flt8.mod", 1, "MOD module refused: an 8-channel StarTrekker module (FLT8), which DUMB cannot read"},
     };
     for (const auto& c : cases) {
         std::string path = std::string(c.song ? "MUSIC/" : "sfx/") + c.fixture;
