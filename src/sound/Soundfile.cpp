@@ -19,16 +19,19 @@ static unsigned long le32(const unsigned char* p)
 }
 
 // The four bytes at 1080 of a MOD name its channels: "M.K." and its kin for
-// 4, "6CHN", "8CHN", "16CH", "32CN" and the like for more.
+// 4, "6CHN", "8CHN", "16CH", "32CN" and the like for more ('#' a digit).
 static int modsignature(const unsigned char* s)
 {
-    static const char* const fixed[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8", "CD81", "OKTA", "OCTA"};
-    for (const char* f : fixed)
-        if (!memcmp(s, f, 4))
+    static const char* const marks[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8", "CD81",
+                                        "OKTA", "OCTA", "#CHN", "##CH", "##CN", "TDZ#"};
+    for (const char* m : marks) {
+        int k = 0;
+        while (k < 4 && (m[k] == '#' ? s[k] >= '0' && s[k] <= '9' : s[k] == (unsigned char)m[k]))
+            k++;
+        if (k == 4)
             return 1;
-    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-    return (digit(s[0]) && !memcmp(s + 1, "CHN", 3)) || (digit(s[0]) && digit(s[1]) && !memcmp(s + 2, "CH", 2)) ||
-           (digit(s[0]) && digit(s[1]) && !memcmp(s + 2, "CN", 2)) || (!memcmp(s, "TDZ", 3) && digit(s[3]));
+    }
+    return 0;
 }
 
 int songformat(const unsigned char* data, size_t size)

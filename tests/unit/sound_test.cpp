@@ -270,6 +270,9 @@ TEST_F(Sound, TheSongsFormatIsToldByItsContent)
     } cases[] = {
         {"AN_XM.MOD", town, ""},
         {"BROKEN.MOD", mod, "DUMB refuses this MOD module"},
+        {"EIGHT.MOD", std::string(mod).replace(1080, 4, "8CHN"), "DUMB refuses this MOD module"},
+        {"TWELVE.MOD", std::string(mod).replace(1080, 4, "12CH"), "DUMB refuses this MOD module"},
+        {"NOMARK.MOD", std::string(mod).replace(1080, 4, "8CH?"), "not a module of a format DUMB plays"},
         {"BROKEN.S3M", s3m, "DUMB refuses this S3M module"},
         {"BROKEN.IT", it, "DUMB refuses this IT module"},
         {"NOTES.XM", "C-4 D-4 E-4\n", "not a module of a format DUMB plays (XM, MOD, S3M or IT)"},
