@@ -224,6 +224,73 @@ static int checkxm(Walk& w)
     return 0;
 }
 
+// An IT: its header, orders and the byte offsets of its instruments, samples
+// (80-byte headers) and patterns (an 8-byte header, then the packed rows),
+// each inside the file. DUMB ends the whole program on a compressed stereo
+// sample, writes a file of its own (or aborts) for a pattern row that gives
+// one channel two events, and prints lines of its own for a MIDI
+// configuration marked but not asked for, so those are refused.
+static int checkit(Walk& w)
+{
+    if (!w.has(192, "the song header"))
+        return 1;
+    unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34), samples = le16(w.d + 36),
+             patterns = le16(w.d + 38);
+    if (w.d[46] & 8 && !(w.d[44] & 128))
+        return w.fault("a MIDI configuration marked there but not asked for (0x%02lx), which DUMB refuses", w.d[46]);
+    w.pos = 192;
+    if (!w.has(orders + 4 * ((size_t)instruments + samples + patterns), "the order list and offsets"))
+        return 1;
+    const unsigned char* offsets = w.d + 192 + orders + 4 * (size_t)instruments;
+    for (unsigned i = 0; i < samples + patterns; i++) {
+        int sample = i < samples;
+        w.pos = le32(offsets + 4 * i);
+        if (!sample && !w.pos)
+            continue; // an empty pattern
+        if (w.pos > w.n)
+            return w.fault("an offset past the end of the file, %lu", w.pos);
+        if (!w.has(sample ? 80 : 8, sample ? "a sample header" : "a pattern header"))
+            return 1;
+        const unsigned char* b = w.d + w.pos;
+        if (sample) {
+            if ((b[0x12] & 13) == 13)
+                return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", b[0x12]);
+            continue;
+        }
+        size_t length = le16(b);
+        w.pos += 8;
+        if (!w.has(length, "a pattern's data"))
+            return 1;
+        // Each entry: a channel byte (0 ends the row; bit 7: a new mask
+        // follows), then the note, instrument, volume and command its mask names.
+        const unsigned char* p = w.d + w.pos;
+        unsigned char masks[64] = {};
+        unsigned long long events = 0; // the channels given an event in this row
+        size_t at = 0;
+        while (at < length) {
+            unsigned char c = p[at++];
+            if (!c) {
+                events = 0;
+                continue;
+            }
+            int channel = (c - 1) & 63;
+            if (c & 128 && at < length)
+                masks[channel] = p[at++];
+            unsigned char m = masks[channel];
+            at += (m & 1) + (m >> 1 & 1) + (m >> 2 & 1) + 2 * (m >> 3 & 1);
+            if (m && events >> channel & 1) {
+                w.pos += at;
+                return w.fault("a row giving channel %lu two events", channel + 1);
+            }
+            if (m)
+                events |= 1ULL << channel;
+        }
+        if (at > length)
+            return w.fault("a pattern whose last entry runs %lu bytes past its data", at - length);
+    }
+    return 0;
+}
+
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
@@ -234,8 +301,10 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
         snprintf(why, WHYSIZE, "an 8-channel StarTrekker module (FLT8), which DUMB cannot read");
         return 1;
     }
+    if (format == SONG_IT)
+        return checkit(w);
     if (format != SONG_NONE)
-        return 0; // DUMB refuses a damaged MOD, S3M or IT whole, freeing all it took
+        return 0; // DUMB refuses a damaged MOD or S3M whole, freeing all it took
     snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
     return 1;
 }

@@ -203,7 +203,9 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 // whose odd-length data hides a second (the first sample leaked on every
 // play), an XM cut short in its sample data and one whose second instrument
 // DUMB refuses (the first instrument's sample leaked), an FLT8 MOD (DUMB
-// crashes on every one).
+// crashes on every one), an IT with a compressed stereo sample (DUMB ends the
+// program), one whose row gives a channel two events (DUMB writes a file of
+// its own into the game's folder) and one that makes DUMB print lines.
 TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 {
     const struct {
@@ -217,6 +219,9 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
         {"cut.xm", 1, "XM module refused: cut short in the sample data at byte 669"},
         {"envelope.xm", 1, "XM module refused: an envelope point of 65, over 64, at byte 1183"},
         {"flt8.mod", 1, "MOD module refused: an 8-channel StarTrekker module (FLT8), which DUMB cannot read"},
+        {"stereo.it", 1, "IT module refused: a compressed stereo sample (flags 0x0d), which DUMB cannot read"},
+        {"twoevents.it", 1, "IT module refused: a row giving channel 1 two events, at byte 298"},
+        {"midi.it", 1, "IT module refused: a MIDI configuration marked there but not asked for (0x08)"},
     };
     for (const auto& c : cases) {
         std::string path = std::string(c.song ? "MUSIC/" : "sfx/") + c.fixture;
@@ -231,6 +236,7 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
         EXPECT_EQ(lines(err), 3) << c.fixture << ": one line a try expected, got: " << err;
         EXPECT_NE(err.find("vek: " + path + ": cannot load the "), std::string::npos) << c.fixture << ": " << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.fixture << ": expected \"" << c.message << "\" in: " << err;
+        EXPECT_FALSE(fs::exists("dupentry.txt")) << c.fixture << ": a file was written into the game's folder";
         fs::remove(path);
     }
 }
