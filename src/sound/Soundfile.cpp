@@ -224,6 +224,34 @@ static int checkxm(Walk& w)
     return 0;
 }
 
+// An S3M: its header, orders and the paragraph (16-byte) offsets of its
+// instruments, each an 80-byte header inside the file whose sample data
+// (which DUMB takes memory for first) is inside it too.
+static int checks3m(Walk& w)
+{
+    if (!w.has(96, "the song header"))
+        return 1;
+    unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34);
+    w.pos = 96;
+    if (!w.has(orders + 2 * (size_t)instruments, "the order list and offsets"))
+        return 1;
+    for (unsigned i = 0; i < instruments; i++) {
+        size_t at = 16 * (size_t)le16(w.d + 96 + orders + 2 * i);
+        w.pos = at;
+        if (at > w.n || !w.has(80, "an instrument header"))
+            return at > w.n ? w.fault("an offset past the end of the file (%lu bytes)", w.n) : 1;
+        const unsigned char* b = w.d + at;
+        if (b[0] != 1)
+            continue; // no sample
+        size_t bytes = le32(b + 16) << (b[31] >> 1 & 1) << (b[31] >> 2 & 1);
+        at = 16 * ((size_t)b[13] << 16 | le16(b + 14));
+        w.pos = at;
+        if (at > w.n || !w.has(bytes, "a sample's data"))
+            return at > w.n ? w.fault("sample data past the end of the file (%lu bytes)", w.n) : 1;
+    }
+    return 0;
+}
+
 // An IT: its header, orders and the byte offsets of its instruments, samples
 // (80-byte headers) and patterns (an 8-byte header, then the packed rows),
 // each inside the file. DUMB ends the whole program on a compressed stereo
@@ -248,13 +276,21 @@ static int checkit(Walk& w)
         if (!sample && !w.pos)
             continue; // an empty pattern
         if (w.pos > w.n)
-            return w.fault("an offset past the end of the file, %lu", w.pos);
+            return w.fault("an offset past the end of the file (%lu bytes)", w.n);
         if (!w.has(sample ? 80 : 8, sample ? "a sample header" : "a pattern header"))
             return 1;
         const unsigned char* b = w.d + w.pos;
         if (sample) {
-            if ((b[0x12] & 13) == 13)
-                return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", b[0x12]);
+            int flags = b[0x12];
+            if ((flags & 13) == 13)
+                return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", flags);
+            // DUMB takes memory for the length first; a compressed sample
+            // holds at most 8 samples a byte
+            size_t length = le32(b + 0x30), at = le32(b + 0x48);
+            size_t bytes = flags & 8 ? (length + 7) / 8 : length << (flags >> 1 & 1) << (flags >> 2 & 1);
+            w.pos = at;
+            if (flags & 1 && (at > w.n || !w.has(bytes, "a sample's data")))
+                return at > w.n ? w.fault("sample data past the end of the file (%lu bytes)", w.n) : 1;
             continue;
         }
         size_t length = le16(b);
@@ -303,8 +339,10 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
     }
     if (format == SONG_IT)
         return checkit(w);
+    if (format == SONG_S3M)
+        return checks3m(w);
     if (format != SONG_NONE)
-        return 0; // DUMB refuses a damaged MOD or S3M whole, freeing all it took
+        return 0; // DUMB refuses a damaged MOD whole, freeing all it took
     snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
     return 1;
 }

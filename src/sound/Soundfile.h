@@ -21,9 +21,9 @@ int checkwav(const unsigned char* data, size_t size, char* why);
 
 // A module that DUMB reads without failing half way (its XM reader, failing,
 // leaks what it took): an XM's header, its patterns decoding to their rows,
-// its instruments and their sample data all inside the file; an IT's
-// samples and patterns inside it, none that DUMB cannot take; no FLT8 MOD
-// (which crashes DUMB). Other MODs and S3Ms pass: DUMB refuses damaged ones
+// its instruments and their sample data all inside the file; an IT's and an
+// S3M's samples (and an IT's patterns) inside it, none that DUMB cannot take;
+// no FLT8 MOD (which crashes DUMB). Other MODs pass: DUMB refuses damaged ones
 // cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 

@@ -49,7 +49,8 @@ refused() {
     grep -qF "vek: MUSIC/CUT: cannot load the song: $3" "$tmp/err" || fail "$1 cut to $2 bytes: $(cat "$tmp/err")"
 }
 refused CIRCUS.MOD 20000 "DUMB refuses this MOD module"
-refused GWELED.S3M 30000 "DUMB refuses this S3M module"
+refused GWELED.S3M 30000 "S3M module refused: sample data past the end of the file (30000 bytes), at byte 49216"
+refused GWELED.S3M 50000 "S3M module refused: cut short in a sample's data at byte 49504"
 refused CRITICAL.XM 1000000 "XM module refused: cut short in the sample data"
 refused CIRCUS.MOD 1000 "not a module of a format DUMB plays"
 echo "songs_debian: ok"

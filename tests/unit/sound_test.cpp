@@ -205,7 +205,8 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 // DUMB refuses (the first instrument's sample leaked), an FLT8 MOD (DUMB
 // crashes on every one), an IT with a compressed stereo sample (DUMB ends the
 // program), one whose row gives a channel two events (DUMB writes a file of
-// its own into the game's folder) and one that makes DUMB print lines.
+// its own into the game's folder), one whose sample claims 4 GB (a huge
+// allocation) and one that makes DUMB print lines.
 TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 {
     const struct {
@@ -221,6 +222,7 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
         {"flt8.mod", 1, "MOD module refused: an 8-channel StarTrekker module (FLT8), which DUMB cannot read"},
         {"stereo.it", 1, "IT module refused: a compressed stereo sample (flags 0x0d), which DUMB cannot read"},
         {"twoevents.it", 1, "IT module refused: a row giving channel 1 two events, at byte 298"},
+        {"hugesample.it", 1, "IT module refused: cut short in a sample's data at byte 386 (4261544000 bytes needed"},
         {"midi.it", 1, "IT module refused: a MIDI configuration marked there but not asked for (0x08)"},
     };
     for (const auto& c : cases) {
