@@ -176,7 +176,7 @@ static int checkxm(Walk& w)
             cells++;
         }
         if (at != end)
-            return w.fault("a pattern whose last cell runs %lu bytes past its data", at - end);
+            return w.fault("a pattern's last cell cut short by %lu byte(s)", at - end);
         if (size && cells != (size_t)rows * channels)
             return w.fault("a pattern holding %lu cells, not its rows times its channels", cells);
         w.pos = end;
@@ -310,8 +310,8 @@ static int checkit(Walk& w)
                 continue;
             }
             int channel = (c - 1) & 63;
-            if (c & 128 && at < length)
-                masks[channel] = p[at++];
+            if (c & 128 && at++ < length)
+                masks[channel] = p[at - 1];
             unsigned char m = masks[channel];
             at += (m & 1) + (m >> 1 & 1) + (m >> 2 & 1) + 2 * (m >> 3 & 1);
             if (m && events >> channel & 1) {
@@ -322,7 +322,7 @@ static int checkit(Walk& w)
                 events |= 1ULL << channel;
         }
         if (at > length)
-            return w.fault("a pattern whose last entry runs %lu bytes past its data", at - length);
+            return w.fault("a pattern's last entry cut short by %lu byte(s)", at - length);
     }
     return 0;
 }

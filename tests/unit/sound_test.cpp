@@ -204,8 +204,9 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
 // play), an XM cut short in its sample data and one whose second instrument
 // DUMB refuses (the first instrument's sample leaked), an FLT8 MOD (DUMB
 // crashes on every one), an IT with a compressed stereo sample (DUMB ends the
-// program), one whose row gives a channel two events (DUMB writes a file of
-// its own into the game's folder), one whose sample claims 4 GB (a huge
+// program), one whose row gives a channel two events and one whose last
+// pattern entry is cut short (DUMB writes a file of its own into the game's
+// folder), one whose sample claims 4 GB (a huge
 // allocation) and one that makes DUMB print lines.
 TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 {
@@ -222,6 +223,7 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
         {"flt8.mod", 1, "MOD module refused: an 8-channel StarTrekker module (FLT8), which DUMB cannot read"},
         {"stereo.it", 1, "IT module refused: a compressed stereo sample (flags 0x0d), which DUMB cannot read"},
         {"twoevents.it", 1, "IT module refused: a row giving channel 1 two events, at byte 298"},
+        {"overrun.it", 1, "IT module refused: a pattern's last entry cut short by 1 byte(s), at byte 290"},
         {"hugesample.it", 1, "IT module refused: cut short in a sample's data at byte 386 (4261544000 bytes needed"},
         {"midi.it", 1, "IT module refused: a MIDI configuration marked there but not asked for (0x08)"},
     };
