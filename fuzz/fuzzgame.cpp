@@ -13,6 +13,14 @@
 #include <cstring>
 
 static Gamevars started; // the party, inventory and variables at the start
+static std::string scratch;
+
+static void removescratch()
+{
+    std::string rm = "rm -rf '" + scratch + "'";
+    if (system(rm.c_str()))
+        fprintf(stderr, "fuzz: cannot remove %s\n", scratch.c_str());
+}
 
 void fuzzgame()
 {
@@ -20,7 +28,8 @@ void fuzzgame()
     if (done++)
         return;
     char tmpl[] = "/tmp/vekfuzz.XXXXXX";
-    std::string scratch = mkdtemp(tmpl);
+    scratch = mkdtemp(tmpl);
+    atexit(removescratch);
     std::string copy = "cp -r '" VEK_DEMO_DIR "/.' '" + scratch + "'";
     FILE* ini = NULL;
     if (system(copy.c_str()) || !(ini = fopen((scratch + "/soundsys.ini").c_str(), "w"))) {
