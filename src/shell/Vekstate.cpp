@@ -1,5 +1,6 @@
 // The state JSON: every field of the map, its entities, the party, the
-// items, the inventory and the variables, plus the global values of the tick.
+// items, the inventory, the variables and the song playing, plus the global
+// values of the tick.
 #include "shell/Vekstate.h"
 #include "gfx/Gfx.h"
 #include "gui/menusys.h"
@@ -8,6 +9,7 @@
 #include "script/Vekscrpt.h"
 #include "shell/Device.h"
 #include "shell/Vek.h"
+#include "sound/Soundsys.h"
 #include "state/gamevars.h"
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,7 @@ json statejson()
     for (const Mapent& e : map.entities)
         j["entities"].push_back(tojson(e));
     j.update(tojson(gamevars));
+    j["songname"] = TEXT(soundsys.songname);
     const Scripting& s = scripting;
     j["script"] = {{"state", s.state >= 0 && s.state < Scripting::NSTATES ? Scripting::statenames[s.state] : "?"},
                    {"ifstate", s.ifstate}, {"hold", s.hold}, {"runon", s.runon}, {"word", TEXT(s.word)},

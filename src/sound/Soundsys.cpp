@@ -4,11 +4,13 @@
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
 #include "shell/Names.h"
+#include "sound/Soundfile.h"
 #include "shell/Vek.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 Soundsys::~Soundsys()
 {
@@ -68,15 +70,30 @@ void Soundsys::reap()
         sounding[i] = NULL;
 }
 
+// A WAV file that Allegro may read: checked whole first, since its reader
+// trusts the chunk lengths. 1, or 0 after one line saying why not.
+static int goodwav(const char* file)
+{
+    std::vector<unsigned char> data;
+    char why[WHYSIZE];
+    if (readsoundfile(file, data, why) || checkwav(data.data(), data.size(), why)) {
+        fprintf(stderr, "vek: %s: cannot load the sound effect: %s\n", shown(file).text, why);
+        return 0;
+    }
+    return 1;
+}
+
 int Soundsys::playSound(const char* file, int loop)
 {
     if (disabled)
         return 1;
     if (!file || !goodname("sound effect", file, 255))
         return 0;
+    if (!goodwav(file))
+        return 0;
     SAMPLE* s = load_wav(file);
     if (!s) {
-        fprintf(stderr, "vek: %s: cannot load the sound effect (missing, or not a PCM WAV file)\n", file);
+        fprintf(stderr, "vek: %s: cannot load the sound effect (missing, or not a PCM WAV file)\n", shown(file).text);
         return 0;
     }
     // The effect loaded before keeps sounding to its end; it is released by a
@@ -111,6 +128,34 @@ int Soundsys::stopSound()
     return 0;
 }
 
+// The song in the file path, of whichever format DUMB plays its content is,
+// checked whole and read from memory (DUMB's quick readers: no play-through
+// on loading). NULL after one line saying why.
+static DUH* loadsong(const char* path)
+{
+    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
+                                                              dumb_read_s3m_quick, dumb_read_it_quick};
+    std::vector<unsigned char> data;
+    char why[WHYSIZE];
+    if (readsoundfile(path, data, why)) {
+        fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
+        return NULL;
+    }
+    int format = songformat(data.data(), data.size());
+    if (checksong(format, data.data(), data.size(), why)) {
+        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s\n", shown(path).text, format ? songformatnames[format] : "",
+                format ? " module refused: " : "", why);
+        return NULL;
+    }
+    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
+    DUH* duh = f ? readers[format](f) : NULL;
+    if (f)
+        dumbfile_close(f);
+    if (!duh)
+        fprintf(stderr, "vek: %s: cannot load the song: DUMB refuses this %s module\n", shown(path).text, songformatnames[format]);
+    return duh;
+}
+
 int Soundsys::startSong(const char* name, long pos)
 {
     if (disabled)
@@ -127,13 +172,11 @@ int Soundsys::startSong(const char* name, long pos)
     else if (goodname("song", songname, sizeof songname - 1)) {
         char path[40];
         snprintf(path, sizeof path, "MUSIC/%s", songname);
-        module = dumb_load_xm(path);
-        if (!module)
-            fprintf(stderr, "vek: %s: cannot load the song (missing, or not an XM module)\n", path);
-        else {
+        module = loadsong(path);
+        if (module) {
             stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
             if (!stream) {
-                fprintf(stderr, "vek: %s: cannot start the music stream\n", path);
+                fprintf(stderr, "vek: %s: cannot start the music stream\n", shown(path).text);
                 unload_duh(module);
                 module = NULL;
             }

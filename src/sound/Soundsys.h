@@ -1,4 +1,4 @@
-// Soundsys: the game's sound — WAV effects on demand and one streamed XM song,
+// Soundsys: the game's sound — WAV effects on demand and one streamed module song,
 // fed by the main loop every tick (keepGroovin) and between picture loads.
 // While sound is off every operation returns 1 at once and changes nothing.
 #pragma once

@@ -21,7 +21,7 @@ bad = []
 top = {"party", "vars", "inventory", "invcount", "songname", "particlefx", "map", "entities"}
 if set(printed) != top:
     bad.append("top-level fields %s, wanted %s" % (sorted(printed), sorted(top)))
-for f in ["party", "vars", "inventory", "invcount", "particlefx"]:
+for f in ["party", "vars", "inventory", "invcount", "songname", "particlefx"]:
     if printed.get(f) != state[f]:
         bad.append("%s differs" % f)
 extra = set(printed["map"]) - set(state["map"])

@@ -2,10 +2,10 @@
 // are refused; the XM writer's bytes against the format and DUMB; the demo's
 // songs rendered offline, its effects, and the sound tools refusing bad sources.
 #include "testgame.h"
+#include "common/Pcmclip.h"
 #include "shell/Names.h"
-#include "sound/Pcmclip.h"
 #include "sound/Soundsys.h"
-#include "sound/Xmsong.h"
+#include "common/Xmsong.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>
@@ -203,6 +203,127 @@ TEST_F(Sound, ASongThatCannotBeLoadedPlaysNothingAndSaysSoOnce)
     }
     for (const char* name : {"EMPTY.XM", "HALF.XM", "HEADER.XM", "TEXT.XM"})
         fs::remove(std::string("MUSIC/") + name);
+}
+
+// Damaged files that once reached the libraries' readers: a WAV whose data
+// chunk claims 2 GB (a huge allocation), one with two data chunks and one
+// whose odd-length data hides a second (the first sample leaked on every
+// play), an XM cut short in its sample data and one whose second instrument
+// DUMB refuses (the first instrument's sample leaked), an FLT8 MOD (DUMB
+// crashes on every one), an IT with a compressed stereo sample (DUMB ends the
+// program), one whose row gives a channel two events and one whose last
+// pattern entry is cut short (DUMB writes a file of its own into the game's
+// folder), one whose sample claims 4 GB (a huge
+// allocation) and one that makes DUMB print lines.
+TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
+{
+    const struct {
+        const char* fixture;
+        int song; // 1: started as a song from MUSIC/, 0: played as an effect from sfx/
+        const char* message;
+    } cases[] = {
+        {"huge.wav", 0, "the chunk at byte 36 claims 2147483647 bytes, but only 4 follow"},
+        {"twodata.wav", 0, "a second data chunk at byte 48"},
+        {"oddlength.wav", 0, "the data chunk at byte 36 holds 5 bytes, not whole 2-byte samples"},
+        {"cut.xm", 1, "XM module refused: cut short in the sample data at byte 669"},
+        {"envelope.xm", 1, "XM module refused: an envelope point of 65, over 64, at byte 1183"},
+        {"flt8.mod", 1, "MOD module refused: an 8-channel StarTrekker module (FLT8), which DUMB cannot read"},
+        {"stereo.it", 1, "IT module refused: a compressed stereo sample (flags 0x0d), which DUMB cannot read"},
+        {"twoevents.it", 1, "IT module refused: a row giving channel 1 two events, at byte 298"},
+        {"overrun.it", 1, "IT module refused: a pattern's last entry cut short by 1 byte(s), at byte 290"},
+        {"hugesample.it", 1, "IT module refused: cut short in a sample's data at byte 386 (4261544000 bytes needed"},
+        {"midi.it", 1, "IT module refused: a MIDI configuration marked there but not asked for (0x08)"},
+    };
+    for (const auto& c : cases) {
+        std::string path = std::string(c.song ? "MUSIC/" : "sfx/") + c.fixture;
+        fs::copy_file(std::string(VEK_FIXTURES) + "/sound/" + c.fixture, path, fs::copy_options::overwrite_existing);
+        SAMPLE* before = s.sample;
+        std::string err = stderrof([&] {
+            for (int play = 0; play < 3; play++)
+                EXPECT_EQ(c.song ? s.startSong(c.fixture, 0) : s.playSound(path.c_str(), 0), 0) << c.fixture;
+        });
+        EXPECT_EQ(s.module, nullptr) << c.fixture << ": no song";
+        EXPECT_EQ(s.sample, before) << c.fixture << ": no effect";
+        EXPECT_EQ(lines(err), 3) << c.fixture << ": one line a try expected, got: " << err;
+        EXPECT_NE(err.find("vek: " + path + ": cannot load the "), std::string::npos) << c.fixture << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.fixture << ": expected \"" << c.message << "\" in: " << err;
+        EXPECT_FALSE(fs::exists("dupentry.txt")) << c.fixture << ": a file was written into the game's folder";
+        fs::remove(path);
+    }
+}
+
+// Every cut of a song either loads whole or is refused with one line; none
+// leaves memory behind (the leak checker of the test build watches).
+TEST_F(Sound, EveryCutOfASongLoadsOrIsRefusedCleanly)
+{
+    std::string town = readfile("MUSIC/TOWN.XM");
+    int refused = 0;
+    for (size_t cut = 0; cut <= town.size(); cut += town.size() / 97 + 1) {
+        writefile("MUSIC/CUT.XM", town.substr(0, cut));
+        std::string err = stderrof([&] { s.startSong("CUT.XM", 0); });
+        refused += s.module == nullptr;
+        EXPECT_EQ(lines(err), s.module ? 0 : 1) << "cut at " << cut << " of " << town.size() << ": " << err;
+        s.stopSong();
+    }
+    EXPECT_GT(refused, 90) << "cuts refused";
+    fs::remove("MUSIC/CUT.XM");
+}
+
+// The format is the content's, whatever the name says; what is none of the
+// four, or what DUMB refuses, is named.
+TEST_F(Sound, TheSongsFormatIsToldByItsContent)
+{
+    std::string town = readfile("MUSIC/TOWN.XM");
+    std::string mod(1084, '\0'), s3m(96, '\0'), it(192, '\0');
+    mod.replace(1080, 4, "M.K.");
+    mod[950] = 1;   // one order
+    mod[952] = 100; // naming pattern 100, which is not there
+    s3m.replace(44, 4, "SCRM");
+    it.replace(0, 4, "IMPM");
+    const struct {
+        const char* name;
+        std::string content;
+        const char* message; // "" when it plays
+    } cases[] = {
+        {"AN_XM.MOD", town, ""},
+        {"BROKEN.MOD", mod, "DUMB refuses this MOD module"},
+        {"EIGHT.MOD", std::string(mod).replace(1080, 4, "8CHN"), "DUMB refuses this MOD module"},
+        {"TWELVE.MOD", std::string(mod).replace(1080, 4, "12CH"), "DUMB refuses this MOD module"},
+        {"NOMARK.MOD", std::string(mod).replace(1080, 4, "8CH?"), "not a module of a format DUMB plays"},
+        {"BROKEN.S3M", s3m, "DUMB refuses this S3M module"},
+        {"BROKEN.IT", it, "DUMB refuses this IT module"},
+        {"NOTES.XM", "C-4 D-4 E-4\n", "not a module of a format DUMB plays (XM, MOD, S3M or IT)"},
+        {"SHORT.MOD", mod.substr(0, 1083), "not a module of a format DUMB plays"},
+    };
+    for (const auto& c : cases) {
+        writefile(std::string("MUSIC/") + c.name, c.content);
+        std::string err = stderrof([&] { s.startSong(c.name, 0); });
+        if (!*c.message) {
+            EXPECT_NE(s.stream, nullptr) << c.name << ": does not play: " << err;
+            EXPECT_EQ(err, "") << c.name;
+        } else {
+            EXPECT_EQ(s.module, nullptr) << c.name << ": plays";
+            EXPECT_EQ(lines(err), 1) << c.name << ": one line expected, got: " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        }
+        s.stopSong();
+        fs::remove(std::string("MUSIC/") + c.name);
+    }
+}
+
+TEST_F(Sound, ASongStartedAtAPositionPlaysFromThere)
+{
+    const long positions[] = {0, 65536 * 5, 65536 * 31};
+    for (long pos : positions) {
+        ASSERT_EQ(s.startSong("WORLD.XM", pos), 0);
+        ASSERT_NE(s.stream, nullptr) << pos;
+        long got = al_duh_get_position(s.stream);
+        EXPECT_EQ(got, pos) << "started at " << pos << ", the stream is at " << got;
+        for (int i = 0; i < 10; i++)
+            s.keepGroovin();
+        EXPECT_GE(al_duh_get_position(s.stream), pos) << "started at " << pos << ": goes on from there";
+        s.stopSong();
+    }
 }
 
 TEST_F(Sound, SongNamesThatLeaveTheMusicFolderAreRefused)

@@ -156,8 +156,7 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
         {"loadpickind.TXT",
          "MAPS/TEST.TXT:1:24: error: loadpic \"WANTED.TGA\": GFX/WANTED.TGA: cannot open picture"},
         {"changemusicmissing.TXT",
-         "MAPS/TEST.TXT:1:28: error: changemusic to \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song (missing, or "
-         "not an XM module)"},
+         "MAPS/TEST.TXT:1:28: error: changemusic to \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song: cannot open: No such file or directory"},
         {"giveitemunknown.TXT",
          "MAPS/TEST.TXT:1:25: error: giveitem \"Gold Key\": no such item in gamedata/items.dat"},
         {"takeitemunknown.TXT", "MAPS/TEST.TXT:1:25: error: takeitem \"oldkey\": no such item in gamedata/items.dat"},
@@ -278,14 +277,13 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
              put("MUSIC/NOTE.XM", "la la la");
              put("gamedata/game.ini", "[startup]\nstartsong = NOTE.XM\nstartmap = TEST.VEK\n");
          },
-         {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song (missing, or not an XM module)"}},
+         {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a module of a format DUMB plays (XM, MOD, S3M or IT)"}},
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
         {"no start section, and no default start map",
          [] { put("gamedata/game.ini", "# nothing here\n"); },
          {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",
-          "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song (missing, or "
-          "not an XM module)",
+          "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song: cannot open: No such file or directory",
           "gamedata/game.ini: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file"}},
         {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
         {"songs are tried with the sound turned off",
@@ -293,8 +291,7 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
              put("soundsys.ini", "[music]\ndisable = 1\n");
              put("gamedata/game.ini", "[startup]\nstartsong = MARCH.XM\nstartmap = TEST.VEK\n");
          },
-         {"gamedata/game.ini:2:13: error: the start song \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song (missing, "
-          "or not an XM module)"}},
+         {"gamedata/game.ini:2:13: error: the start song \"MARCH.XM\": MUSIC/MARCH.XM: cannot load the song: cannot open: No such file or directory"}},
         {"a sound setting out of its range", [] { put("soundsys.ini", "# sound\n[music]\nchannels = 7\n"); },
          {"soundsys.ini:3:12: warning: [music] channels = 7 is out of 1..2; 2 taken"}},
         {"a tile sheet that is not there", [] { othermap("NOSUCH.PCX", "TESTBG.PCX", 0); }, {"MAPS/OTHER.VEK: error: the game refuses this map: GFX/NOSUCH.PCX: cannot open picture"}},
@@ -309,7 +306,7 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
          },
          {"MAPS/OTHER.VEK: error: tile 0 of GFX/SOLID.PCX is not all mask colour (magenta), and the upper layer draws it on 16384 cells, hiding the map there"}},
         {"a sprite row the sprite sheet lacks", [] { othermap("TESTTILES.PCX", "TESTBG.PCX", 900); }, {"MAPS/OTHER.VEK: error: entity 1 \"arrive\" has sprite 900, but gfx/sprites.pcx holds rows 0 to 127"}},
-        {"an effect the game plays is missing", [] { remove((lintdir() + "/sfx/popup.wav").c_str()); }, {"sfx/popup.wav: warning: the game plays this effect when a text box opens: sfx/popup.wav: cannot load the sound effect (missing, or not a PCM WAV file)"}},
+        {"an effect the game plays is missing", [] { remove((lintdir() + "/sfx/popup.wav").c_str()); }, {"sfx/popup.wav: warning: the game plays this effect when a text box opens: sfx/popup.wav: cannot load the sound effect: cannot open: No such file or directory"}},
     };
     for (const auto& c : cases) {
         lintgame(fixture("clean.TXT"));
@@ -361,8 +358,7 @@ TEST(Veklint, MapsScriptsAndPicturesInSubfoldersAreCheckedWhereTheGameFindsThem)
         {"a picture and a song missing from their subfolders", "inn/ROOM.VEK arrive", "arrive", 0,
          "rm GFX/inn/SIGN.PCX MUSIC/inn/SONG.XM",
          {"MAPS/TEST.TXT:2:11: error: loadpic \"inn/SIGN.PCX\": GFX/inn/SIGN.PCX: cannot open picture",
-          "MAPS/inn/ROOM.TXT:2:15: error: changemusic to \"inn/SONG.XM\": MUSIC/inn/SONG.XM: cannot load the song "
-          "(missing, or not an XM module)"}},
+          "MAPS/inn/ROOM.TXT:2:15: error: changemusic to \"inn/SONG.XM\": MUSIC/inn/SONG.XM: cannot load the song: cannot open: No such file or directory"}},
         {"a subfolder that is a link, and its map's script read", "inn/ROOM.VEK arrive", "arive", 0,
          "mv MAPS/inn rooms && ln -s ../rooms MAPS/inn",
          {"MAPS/inn/ROOM.TXT:4:8: warning: move \"arive\": no entity of inn/ROOM.VEK and no variable has this "

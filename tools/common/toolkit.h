@@ -1,7 +1,7 @@
 // Small helpers the authoring tools share: a printf-style message into a
 // string, the words of a source line, and writing a whole output file so that a crash or a full disk
-// leaves the old file or the new one, never half of one. Header only: this
-// folder has no .cpp, so the build makes no program of it.
+// leaves the old file or the new one, never half of one. Header only, beside
+// the sound tools' library in the same folder.
 #pragma once
 #include <cstdarg>
 #include <cstdio>

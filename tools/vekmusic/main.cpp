@@ -2,7 +2,7 @@
 // the XM module the game streams (MUSIC/*.XM), renders a module offline the
 // way the game's player does, and measures recordings. Runs at build time.
 #include "common/toolkit.h"
-#include "sound/Pcmclip.h"
+#include "common/Pcmclip.h"
 #include "vekmusic/score.h"
 #include <cstdio>
 #include <cstring>

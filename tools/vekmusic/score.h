@@ -2,8 +2,8 @@
 // generated waveforms, tracks of rows, patterns of tracks side by side and an
 // order list — compiled into an Xmsong. The format is described in docs/music.md.
 #pragma once
-#include "sound/Synth.h"
-#include "sound/Xmsong.h"
+#include "common/Synth.h"
+#include "common/Xmsong.h"
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 // effect a few layers of tone or noise, see docs/music.md) and writes every
 // effect as a mono 16-bit PCM WAV into the game's sfx/ folder. Build time only.
 #include "common/toolkit.h"
-#include "sound/Pcmclip.h"
-#include "sound/Synth.h"
+#include "common/Pcmclip.h"
+#include "common/Synth.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Pcmclip: offline rendering through DUMB's own renderer (the same mixing the
 // game's stream uses, stopped at the song's loop), reading and writing plain
 // PCM WAV files, and loudness and spectrum measures over a clip.
-#include "sound/Pcmclip.h"
+#include "common/Pcmclip.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>

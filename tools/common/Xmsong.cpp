@@ -1,7 +1,7 @@
 // Xmsong: checking a module against the XM format's limits and writing it
 // byte for byte as FastTracker 2 does (276-byte song header, 9-byte pattern
 // headers, 263-byte instrument headers, 40-byte sample headers, delta samples).
-#include "sound/Xmsong.h"
+#include "common/Xmsong.h"
 #include <cstdio>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Synth: band-limited waveforms by adding overtones (softened so they do not
 // ring), a small fixed noise generator, and the rendering of one-shot layers
 // that the song compiler's drums and the effect generator both use.
-#include "sound/Synth.h"
+#include "common/Synth.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,11 @@
+// Fuzz target: the starting party gamedata/players.dat, read as at start-up.
+#include "fuzzgame.h"
+#include "state/gamevars.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzgame();
+    fuzzfile("gamedata/players.dat", data, size);
+    gamevars.readtables();
+    return 0;
+}

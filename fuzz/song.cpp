@@ -1,0 +1,31 @@
+// Fuzz target: a song, its format told and checked as startSong does and,
+// when the check passes, read by DUMB from memory. What DUMB refuses must
+// leave nothing allocated (the leak checker watches every input), and DUMB
+// must neither end the program nor write a file of its own into the game.
+#include "fuzzgame.h"
+#include "sound/Soundfile.h"
+#include <cstdio>
+#include <cstdlib>
+#include <dumb.h>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
+                                                              dumb_read_s3m_quick, dumb_read_it_quick};
+    fuzzgame();
+    char why[WHYSIZE];
+    int format = songformat(data, size);
+    if (checksong(format, data, size, why))
+        return 0;
+    DUMBFILE* f = dumbfile_open_memory((const char*)data, (long)size);
+    DUH* duh = readers[format](f);
+    dumbfile_close(f);
+    if (duh)
+        unload_duh(duh);
+    if (access("dupentry.txt", F_OK) == 0) {
+        fprintf(stderr, "fuzz: DUMB wrote dupentry.txt\n");
+        abort();
+    }
+    return 0;
+}

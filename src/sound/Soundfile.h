@@ -1,0 +1,31 @@
+// Soundfile: the checks a WAV effect and a song pass, whole and by Vek's own
+// code, before Allegro's or DUMB's reader sees them, and the song's format
+// told by its content. Run at every playSound and startSong, never per tick.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+// The song formats DUMB plays, told by the file's content.
+enum { SONG_NONE, SONG_XM, SONG_MOD, SONG_S3M, SONG_IT, SONG_FORMATS };
+extern const char* const songformatnames[SONG_FORMATS]; // "XM", "MOD", ...
+int songformat(const unsigned char* data, size_t size);
+
+// The reasons below fit in a line; 0 when the file may be handed on, or 1
+// with the reason in why.
+enum { WHYSIZE = 160 };
+
+// A WAV as Allegro's load_wav walks it: every chunk inside the file, a PCM
+// format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk,
+// of whole samples.
+int checkwav(const unsigned char* data, size_t size, char* why);
+
+// A module that DUMB reads without failing half way (its XM reader, failing,
+// leaks what it took): an XM's header, its patterns decoding to their rows,
+// its instruments and their sample data all inside the file; an IT's and an
+// S3M's samples (and an IT's patterns) inside it, none that DUMB cannot take;
+// no FLT8 MOD (which crashes DUMB). Other MODs pass: DUMB refuses damaged ones
+// cleanly.
+int checksong(int format, const unsigned char* data, size_t size, char* why);
+
+// Reads a whole sound file into data. 0, or 1 with the reason in why.
+int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why);
