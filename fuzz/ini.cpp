@@ -1,0 +1,26 @@
+// Fuzz target: a settings file, made current as every settings file is and
+// read as the game reads its own: the controls, a clamped number of each
+// section, the keys the start-up expects and the start map's name.
+#include "fuzzgame.h"
+#include "shell/Config.h"
+#include "shell/Controls.h"
+#include "shell/Names.h"
+#include <allegro.h>
+#include <climits>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Controls c;
+    static const char* const startkeys[] = {"startsong", "startmap"};
+    fuzzgame();
+    fuzzfile("fuzz.ini", data, size);
+    c.read("fuzz.ini");
+    if (useconfig("fuzz.ini"))
+        return 0;
+    configint("graphics", "scale", 2, 0, 4);
+    configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
+    configint("music", "frequency", 44100, 8000, 96000);
+    configkeys("startup", startkeys, 2);
+    goodname("start map", get_config_string("startup", "startmap", "WORLD1.VEK"), 31, "fuzz.ini");
+    return 0;
+}
