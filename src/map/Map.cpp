@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 Map::Map() : track(0), animcount(0) {}
 
@@ -47,7 +46,10 @@ int Map::load(const char* name)
         fprintf(stderr, "vek: %s: cannot open map file\n", shown(path).text);
         return 1;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount())
+        data.insert(data.end(), chunk, chunk + in.gcount());
     if (data.size() < MAPHEADER) {
         fprintf(stderr, "vek: %s: map file is %zu bytes, shorter than its %d-byte header\n", shown(path).text,
                 data.size(), MAPHEADER);
