@@ -3,6 +3,7 @@
 // walked with each count and length bounded by the file, so the library's
 // reader only ever sees a whole file with a monochrome font in it.
 #include "gfx/Gfx.h"
+#include "shell/Files.h"
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -72,19 +73,16 @@ const char* checkfont(Datafile& d, size_t len)
 const char* fontfault(const char* path, const char* object)
 {
     static char why[160];
-    FILE* in = fopen(path, "rb");
-    if (!in)
-        return "cannot open the font file";
     Datafile d;
     d.at = 0;
-    long size = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
-    if (size >= 0 && size <= (64L << 20))
-        d.b.resize(size);
-    int got = size >= 0 && size <= (64L << 20) && fseek(in, 0, SEEK_SET) == 0 &&
-              fread(d.b.data(), 1, d.b.size(), in) == d.b.size();
-    fclose(in);
-    if (!got)
-        return size > (64L << 20) ? "the font file is larger than 64 MB" : "cannot read the font file";
+    switch (readbounded(path, d.b, 64L << 20)) {
+    case READ_CANNOTOPEN:
+        return "cannot open the font file";
+    case READ_CANNOTREAD:
+        return "cannot read the font file";
+    case READ_TOOLONG:
+        return "the font file is larger than 64 MB";
+    }
     if (!d.has(12))
         return "not a datafile: shorter than its header";
     unsigned long magic = d.be32();

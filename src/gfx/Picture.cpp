@@ -4,6 +4,7 @@
 // to the library's reader in a plain form, from memory. PCX lives here too.
 #include "gfx/Gfx.h"
 #include "gfx/Picformat.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include <cstdio>
 #include <cstring>
@@ -142,20 +143,14 @@ static const PACKFILE_VTABLE memvtable = {memclose, memgetc, memungetc, memfread
 // mark each format begins with, and TGA, which has none, last.
 static const char* readpicture(const char* path, int pcxonly, std::vector<unsigned char>& data, Picfile& f)
 {
-    FILE* in = fopen(path, "rb");
-    if (!in)
+    switch (readbounded(path, data, 8L * PICTUREPIXELS)) {
+    case READ_CANNOTOPEN:
         return "cannot open picture";
-    long size = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
-    if (size > 8L * PICTUREPIXELS) {
-        fclose(in);
+    case READ_CANNOTREAD:
+        return "cannot read picture";
+    case READ_TOOLONG:
         return "picture file is larger than any picture may be";
     }
-    if (size >= 0)
-        data.resize(size);
-    int got = size >= 0 && fseek(in, 0, SEEK_SET) == 0 && fread(data.data(), 1, size, in) == (size_t)size;
-    fclose(in);
-    if (!got)
-        return "cannot read picture";
     f.p = data.data();
     f.n = data.size();
     if (pcxonly)

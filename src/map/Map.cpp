@@ -3,6 +3,7 @@
 // the per-tick update of every entity with the re-sorting of the drawing order.
 #include "map/Map.h"
 #include "gfx/Gfx.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 Map::Map() : track(0), animcount(0) {}
 
@@ -41,15 +41,11 @@ int Map::load(const char* name)
 
     // The whole file is read and checked before anything of the current map
     // is touched, so a bad file leaves the game where it was.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> data;
+    if (readbounded(path, data, (size_t)-1) == READ_CANNOTOPEN) {
         fprintf(stderr, "vek: %s: cannot open map file\n", shown(path).text);
         return 1;
     }
-    std::vector<unsigned char> data;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount())
-        data.insert(data.end(), chunk, chunk + in.gcount());
     if (data.size() < MAPHEADER) {
         fprintf(stderr, "vek: %s: map file is %zu bytes, shorter than its %d-byte header\n", shown(path).text,
                 data.size(), MAPHEADER);

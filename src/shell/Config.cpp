@@ -1,6 +1,7 @@
 // Config: the settings files, checked whole and then handed to the library's
 // config calls, with every number clamped to what the game can use.
 #include "shell/Config.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include <allegro.h>
 #include <cerrno>
@@ -43,19 +44,16 @@ int useconfig(const char* path)
     snprintf(current, sizeof current, "%s", path);
     present = 0;
     set_config_data("", 0);
-    FILE* in = fopen(path, "rb");
-    if (!in) {
+    // One byte more than the bound tells a file that is too long.
+    std::vector<unsigned char> data;
+    int r = readbounded(path, data, CONFIGMAX + 1);
+    if (r == READ_CANNOTOPEN) {
         if (errno == ENOENT)
             return 0; // every key takes its default
         fprintf(stderr, "vek: %s: cannot open the settings file: %s\n", path, strerror(errno));
         return 1;
     }
-    // One byte more than the bound tells a file that is too long.
-    std::vector<unsigned char> data(CONFIGMAX + 1);
-    data.resize(fread(data.data(), 1, data.size(), in));
-    int bad = ferror(in);
-    fclose(in);
-    if (bad) {
+    if (r == READ_CANNOTREAD) {
         fprintf(stderr, "vek: %s: settings file refused: cannot read\n", path);
         return 1;
     }

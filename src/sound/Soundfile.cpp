@@ -2,6 +2,7 @@
 // layouts walked as far as DUMB needs them whole, every length against the
 // bytes the file has; nothing here allocates by a count read from the file.
 #include "sound/Soundfile.h"
+#include "shell/Files.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -349,19 +350,10 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
 
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
 {
-    FILE* in = fopen(path, "rb");
-    if (!in) {
+    int r = readbounded(path, data, (size_t)-1);
+    if (r == READ_CANNOTOPEN)
         snprintf(why, WHYSIZE, "cannot open: %s", strerror(errno));
-        return 1;
-    }
-    data.clear();
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    int bad = ferror(in);
-    fclose(in);
-    if (bad)
+    else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
-    return bad ? 1 : 0;
+    return r != READ_OK;
 }

@@ -3,6 +3,7 @@
 // and the crash-safe write of a save. Both run inside one tick of the menu.
 #include "state/savefile.h"
 #include "map/Map.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -173,23 +174,16 @@ int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& 
 
 int readwhole(const char* path, std::vector<unsigned char>& data)
 {
-    FILE* in = fopen(path, "rb");
-    if (!in) {
+    int r = readbounded(path, data, SAVEMAX);
+    if (r == READ_CANNOTOPEN) {
         fprintf(stderr, "vek: %s: cannot open: %s\n", path, strerror(errno));
         return 1;
     }
-    data.clear();
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && data.size() <= SAVEMAX)
-        data.insert(data.end(), chunk, chunk + got);
-    int bad = ferror(in);
-    fclose(in);
-    if (bad) {
+    if (r == READ_CANNOTREAD) {
         fprintf(stderr, "vek: %s: cannot read\n", path);
         return 1;
     }
-    if (data.size() > SAVEMAX) {
+    if (r == READ_TOOLONG) {
         fprintf(stderr, "vek: %s: more than %d bytes; no save is that long\n", path, (int)SAVEMAX);
         return 1;
     }

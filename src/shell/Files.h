@@ -1,0 +1,12 @@
+// Files: a file that content names, read whole (and bounded) into memory
+// before anything checks or loads it: maps, pictures, the font, songs and
+// effects, settings and saves all come in this way.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+enum { READ_OK, READ_CANNOTOPEN, READ_CANNOTREAD, READ_TOOLONG };
+
+// Reads path into data, at most max bytes: READ_TOOLONG when the file holds
+// more (data then has its first max bytes). After a failure errno says why.
+int readbounded(const char* path, std::vector<unsigned char>& data, size_t max);
