@@ -6,6 +6,7 @@
 #include "gfx/Gfx.h"
 #include "gfx/Scale.h"
 #include "shell/Device.h"
+#include "shell/Random.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include <cstdio>
@@ -18,8 +19,8 @@ Gfx::Gfx()
     boxh = 0;
     slow = 0;
     for (Particle& p : particles) {
-        p.x = rand() % 320;
-        p.y = rand() % 240;
+        p.x = gamerand() % 320;
+        p.y = gamerand() % 240;
         p.dx = p.dy = 0;
     }
     float s = 0;

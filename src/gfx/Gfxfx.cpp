@@ -1,6 +1,7 @@
 // Gfx effects applied each tick before the layers merge: the weather drawn
 // into the game picture, and the wipe that uncovers a newly loaded map.
 #include "gfx/Gfx.h"
+#include "shell/Random.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include <cstdlib>
@@ -16,8 +17,8 @@ static void rain(BITMAP* buffer, Particle* particles)
         if (p.x < 0) p.x = 319;
         line(buffer, p.x, p.y, p.x + 1, p.y - 1, colour);
     }
-    int x = rand() % 320;
-    int y = rand() % 240;
+    int x = gamerand() % 320;
+    int y = gamerand() % 240;
     circle(buffer, x, y, 2, colour);
 }
 
@@ -32,14 +33,14 @@ void Gfx::doparticles()
             if (p.y > 239) p.y = 0;
             if (p.x < 0) p.x = 319;
             if (p.y < 0) p.y = 239;
-            p.dx += rand() % 3 - 1;
+            p.dx += gamerand() % 3 - 1;
             if (p.dx < -1) p.dx = -1;
             if (p.dx > 1) p.dx = 1;
             putpixel(buffer, p.x, p.y, makecol(255, 255, 255));
         }
         break;
     case 3: // thunderstorm: now and then a flash with its thunder, then rain
-        if (rand() % 500 == 0) {
+        if (gamerand() % 500 == 0) {
             clear_to_color(buffer, makecol(255, 255, 255));
             soundsys.playSound("sfx/thunder.wav", 0);
         }
@@ -49,8 +50,8 @@ void Gfx::doparticles()
         rain(buffer, particles);
         break;
     case 4: { // quake
-        int sx = rand() % 5 - 2;
-        int sy = rand() % 5 - 2;
+        int sx = gamerand() % 5 - 2;
+        int sy = gamerand() % 5 - 2;
         blit(buffer, buffer, sx, sy, 0, 0, 320, 240);
         break;
     }
@@ -60,7 +61,7 @@ void Gfx::doparticles()
             p.y += p.dy;
             if (p.y > 238) p.y = 238;
             if (p.y <= 0) p.y = 1;
-            p.dy = rand() % 5 - 2;
+            p.dy = gamerand() % 5 - 2;
             blit(buffer, buffer, 1, p.y, 0, p.y - 1, 319, 3);
         }
         break;

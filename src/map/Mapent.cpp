@@ -2,6 +2,7 @@
 // it out one tick at a time; standing wanderers try a random step now and then.
 #include "map/Mapent.h"
 #include "map/Map.h"
+#include "shell/Random.h"
 #include "shell/Vek.h"
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,7 @@ void Mapent::update()
         return;
     }
     if (wander && paused == 0 && active) {
-        switch (rand() % 160) {
+        switch (gamerand() % 160) {
         case 0: movedown(1); break;
         case 3: moveleft(1); break;
         case 6: moveup(1); break;

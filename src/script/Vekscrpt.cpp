@@ -6,6 +6,7 @@
 #include "map/Map.h"
 #include "shell/Controls.h"
 #include "shell/Names.h"
+#include "shell/Random.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -140,7 +141,7 @@ int Scripting::getnumber()
         int b = literal(word);
         // Every _RANDOM_ takes one draw, so the sequence stays where it would
         // be whatever the range; n = 0 has no remainder and gives the base.
-        int r = rand();
+        int r = gamerand();
         r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }

@@ -183,7 +183,7 @@ TEST(ScriptWords, RandomDrawsFromItsRangeAndLeavesItsLastWord)
 }
 
 // The draw after "_RANDOM_ FIRST 0" in a copy of this process: the copy
-// starts from the same place in the C library's sequence as the caller.
+// starts from the same place in the game's sequence as the caller.
 static int drawafter(const char* first)
 {
     int fd[2];
