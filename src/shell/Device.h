@@ -45,6 +45,7 @@ public:
     // The window (or full screen) for the scale asked for; 0, or 1 with a message.
     int screenmode(int fullscreen, int wantscale);
     void input();  // before each tick: the held state the controls will read
+    void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
