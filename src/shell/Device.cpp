@@ -5,7 +5,6 @@
 // the window, the timer and the real devices.
 #include "shell/Device.h"
 #include "shell/Vek.h"
-#include <algorithm>
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
