@@ -1,21 +1,25 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
-# Both install what is missing, configure with CMake and build; play uses an
-# optimised build, test a build with AddressSanitizer and UBSan. `make
-# install PREFIX=DIR` installs the optimised build (default /usr/local).
-# `make fuzz` (not part of test) builds the fuzz targets with clang and runs
-# each for FUZZ_SECONDS.
+# Both install what is missing (as `make deps` does), configure with CMake and
+# build; play uses an optimised build, test a build with AddressSanitizer and
+# UBSan. `make` alone only builds the optimised build, and `make install
+# PREFIX=DIR` installs it (default /usr/local): neither asks the package
+# manager for anything. `make fuzz` (not part of test) builds the fuzz targets
+# with clang and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+.PHONY: all play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+
+all:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
 
 deps:
 	@./tools/install-deps
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $(JOBS)
+	@$(MAKE) --no-print-directory all
 
 play: build
 	./build/vek data
@@ -27,7 +31,7 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-install: build
+install: all
 	cmake --install build --prefix "$(PREFIX)"
 
 fuzz-deps:
