@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: all play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+.PHONY: all play test test-deb build build-test deps bench clean install fuzz fuzz-deps build-fuzz
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -30,6 +30,11 @@ build-test: deps
 
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package built from the committed tree, checked and played.
+test-deb:
+	@./tools/install-deps deb
+	./tests/packaging/debian.sh
 
 install: all
 	cmake --install build --prefix "$(PREFIX)"
