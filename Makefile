@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: all play test test-deb build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -30,6 +30,20 @@ build-test: deps
 
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# arm64: Debian's cross compiler with the arm64 libraries unpacked beside
+# the build (tools/cross/arm64-sysroot), the demo's files made by this
+# machine's tools, and the unit tests (the recorded walks among them) run
+# under qemu-user.
+test-arm64: deps
+	@./tools/install-deps arm64
+	@cmake -S . -B build-host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build-host -j $(JOBS)
+	@./tools/cross/arm64-sysroot build-arm64/sysroot
+	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
+		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/build-host >/dev/null
+	@cmake --build build-arm64 -j $(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
 # The Debian package built from the committed tree, checked and played.
 test-deb:

@@ -69,7 +69,7 @@ std::string fixture(const std::string& name)
 std::vector<std::string> lint(int* errors = nullptr)
 {
     std::string out = lintdir() + ".out";
-    std::string cmd = std::string(VEK_BUILD_DIR) + "/veklint '" + lintdir() + "' > '" + out + "' 2>/dev/null";
+    std::string cmd = std::string(VEK_RUN VEK_BUILD_DIR) + "/veklint '" + lintdir() + "' > '" + out + "' 2>/dev/null";
     int status = system(cmd.c_str());
     if (errors)
         *errors = WIFEXITED(status) && WEXITSTATUS(status) == 1;
