@@ -1,6 +1,7 @@
 // Script and effect benchmarks: the interpreter running a loop of 100,000
-// steps that never wait (words read a second), and one logic tick of the
-// town with each weather effect and with a text box open over it.
+// steps that never wait (words read a second), a tick of a script that never
+// waits, and one logic tick of the town with each weather effect and with a
+// text box open over it.
 #include "bench.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
@@ -28,9 +29,7 @@ static std::string benchscript(const char* text)
 
 static void openscript(const std::string& path)
 {
-    scripting.infile.close();
-    scripting.infile.clear();
-    scripting.infile.open(path, std::ios::binary);
+    scripting.openfile(path.c_str());
     scripting.runon = 1;
     scripting.loopmark = 0;
 }
@@ -81,6 +80,32 @@ static void script_runaway_tick(benchmark::State& st)
     unlink(path.c_str());
 }
 BENCHMARK(script_runaway_tick)->Unit(benchmark::kMillisecond);
+
+// One tick of the elder who counts for ever ("loop inc n 1 loopback
+// 2000000000", talked to): 1,000,000 steps, the bound of steps a tick may
+// run, each a word read from the script file.
+static void script_count_tick(benchmark::State& st)
+{
+    std::string path = benchscript("object elder { int n 0 loop inc n 1 loopback 2000000000 }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    gamevars.vars.clear();
+    openscript(path);
+    char name[40] = "elder";
+    long steps = 0;
+    for (auto _ : st) {
+        do {
+            scripting.runword(name);
+            steps++;
+        } while (scripting.runon);
+    }
+    st.counters["steps"] = benchmark::Counter((double)steps / st.iterations());
+    scripting.closefile();
+    unlink(path.c_str());
+}
+BENCHMARK(script_count_tick)->Unit(benchmark::kMillisecond);
 
 // The tick of the town with the player standing, the weather running (the
 // whole tick, or the game picture alone).
@@ -134,7 +159,7 @@ static void tick_textbox(benchmark::State& st, int whole)
     gfx.blitme();
     gfx.clearover();
     gfx.boxh = 0;
-    scripting.infile.close();
+    scripting.closefile();
     scripting.state = Scripting::seekobject;
     scripting.hold = 0;
     paused = 0;

@@ -79,7 +79,7 @@ protected:
     {
         items = gamevars.items;
         party = gamevars.party;
-        vars = gamevars.vars;
+        vars = gamevars.vars.all();
         memcpy(inventory, gamevars.inventory, INVSLOTS);
         memcpy(invcount, gamevars.invcount, INVSLOTS);
         memcpy(songname, soundsys.songname, SONGNAME);

@@ -87,7 +87,7 @@ TEST(ScriptWords, AScriptNameWithAPathIsRefused)
     scripting.getfile("../TEST.TXT");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"../TEST.TXT\" refused"), std::string::npos) << err;
-    EXPECT_FALSE(scripting.infile.is_open());
+    EXPECT_FALSE(scripting.isopen);
     resetscript();
 }
 
