@@ -1,7 +1,8 @@
 // Script and effect benchmarks: the interpreter running a loop of 100,000
 // steps that never wait (words read a second), a tick of a script that never
-// waits, and one logic tick of the town with each weather effect and with a
-// text box open over it.
+// waits (also among 100,000 variables), 100,000 variables made in one tick,
+// and one logic tick of the town with each weather effect and with a text
+// box open over it.
 #include "bench.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 // A script file outside the game folder, opened the way getfile opens one.
@@ -106,6 +108,54 @@ static void script_count_tick(benchmark::State& st)
     unlink(path.c_str());
 }
 BENCHMARK(script_count_tick)->Unit(benchmark::kMillisecond);
+
+// The same tick with 100,000 variables made before (as a save may hold
+// them): finding "n" costs what it costs among a few.
+static void script_count_tick_100000_variables(benchmark::State& st)
+{
+    std::string path = benchscript("object elder { int n 0 loop inc n 1 loopback 2000000000 }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    std::vector<Scriptvars> many(100000);
+    for (size_t i = 0; i < many.size(); i++)
+        snprintf(many[i].name, sizeof many[i].name, "saved%zu", i);
+    gamevars.vars = many;
+    openscript(path);
+    char name[40] = "elder";
+    for (auto _ : st)
+        do
+            scripting.runword(name);
+        while (scripting.runon);
+    scripting.closefile();
+    gamevars.vars.clear();
+    unlink(path.c_str());
+}
+BENCHMARK(script_count_tick_100000_variables)->Unit(benchmark::kMillisecond);
+
+// A section of 100,000 "int" lines, each making a new variable: one tick.
+static void script_100000_int_lines(benchmark::State& st)
+{
+    std::string text = "object a {\n";
+    for (int i = 0; i < 100000; i++)
+        text += "int v" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    std::string path = benchscript((text + "}\n=EOF=\n").c_str());
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    for (auto _ : st) {
+        gamevars.vars.clear();
+        openscript(path);
+        char name[40] = "a";
+        while (scripting.runword(name) == 0)
+            ;
+    }
+    gamevars.vars.clear();
+    unlink(path.c_str());
+}
+BENCHMARK(script_100000_int_lines)->Unit(benchmark::kMillisecond);
 
 // The tick of the town with the player standing, the weather running (the
 // whole tick, or the game picture alone).

@@ -67,7 +67,7 @@ void Scripting::closefile()
     file.clear();
     at = 0;
     isopen = 0;
-    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, ""});
+    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, 0, 0, ""});
     current = nullptr;
 }
 
@@ -89,6 +89,7 @@ int Scripting::grabword()
     readword();
     kept.to = at;
     kept.command = NOTLOOKEDUP;
+    kept.numbered = 0;
     memcpy(kept.word, word, sizeof word);
     return 0;
 }
@@ -175,8 +176,23 @@ static int literal(const char* w)
     return (int)strtol(w, nullptr, 10);
 }
 
+int Scripting::wordliteral()
+{
+    if (!current)
+        return literal(word);
+    if (!current->numbered) {
+        current->number = literal(word);
+        current->numbered = 1;
+    }
+    return current->number;
+}
+
 int Scripting::getnumber()
 {
+    // A word read before as a literal other than 0 is that number (no
+    // special word or name is one).
+    if (current && current->numbered && current->number)
+        return current->number;
     if (is(word, "_PLAYERX_"))
         return map.entities[0].xpos;
     if (is(word, "_PLAYERY_"))
@@ -199,7 +215,7 @@ int Scripting::getnumber()
         r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }
-    int v = literal(word);
+    int v = wordliteral();
     if (v)
         return v;
     int var = findvar(word);
@@ -640,17 +656,20 @@ int Scripting::runword(char* name)
         end();
     else if (!runon)
         tick = 0; // the script waits: this tick's steps are over
-    else if (++tick >= STEPSPERTICK) {
-        if (!warned)
-            fprintf(stderr,
-                    "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
-                    shown(filename).text, shown(name).text, (int)STEPSPERTICK);
-        warned = 1;
-        tick = 0;
-        spent = 1;
-        runon = 0;
-    }
+    else if (++tick >= STEPSPERTICK)
+        bound(name);
     return result;
+}
+
+void Scripting::bound(const char* name)
+{
+    if (!warned)
+        fprintf(stderr, "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
+                shown(filename).text, shown(name).text, (int)STEPSPERTICK);
+    warned = 1;
+    tick = 0;
+    spent = 1;
+    runon = 0;
 }
 
 void Scripting::end()

@@ -50,17 +50,19 @@ public:
     size_t at;     // the offset of the next character to read
     int isopen;    // a script file is open (words come from file, else "=EOF=")
     // Loops and jumps read the same places of the file again: the word read
-    // at a place, where it ended and the command it is are kept (CACHED
-    // places, by offset).
+    // at a place, where it ended, the command it is and its value as a
+    // literal number are kept (CACHED places, by offset).
     enum { CACHED = 1024 };
     enum { NOTLOOKEDUP = -2, NOCOMMAND = -1 };
     struct Cachedword {
         size_t from, to;
-        int command; // its index in the table of command words, or one of the two above
+        int command;  // its index in the table of command words, or one of the two above
+        int numbered; // number holds its value as a literal
+        int number;
         char word[40];
     };
     std::vector<Cachedword> cache;
-    Cachedword* current; // the kept word that word holds, or NULL
+    Cachedword* current; // the kept word that word holds (NULL when word was set otherwise)
     int state;
     int ifstate;   // 0 no block, 1 in a block whose condition held, 2 skipping to "]"
     int wordlen;
@@ -91,6 +93,7 @@ public:
     void closefile();
     int grabword();
     int getnumber();
+    int wordliteral(); // word as a decimal literal, as atoi reads it
     int runword(char* name);
 
     // The entity a command names, or NULL (with a message naming the
@@ -102,6 +105,7 @@ public:
 
 private:
     void readword(); // the word at the place reached, from the file itself
+    void bound(const char* name); // the tick's steps reached STEPSPERTICK: they end
     void end();
 };
 
