@@ -37,12 +37,14 @@ Menusys menusys;
 Device device;
 
 std::atomic<int> speed_counter;
+static std::atomic<int> owedsinceframe; // ticks the timer owed since the main loop last showed a frame
 int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
 char section[40];
 
 void increment_speed_counter()
 {
     speed_counter++;
+    owedsinceframe++;
 }
 
 void reset_speed_counter()
@@ -113,15 +115,34 @@ void vektick()
     device.ticks++;
 }
 
+// A slow stretch (a script that runs a long tick, a slow machine) plays
+// slower instead of freezing, as the classic fixed-tick games do it: a
+// frame is shown at least every FRAMEEVERY ticks that the timer owes (a
+// tenth of a second), and after at most FRAMEEVERY ticks run, and of the
+// ticks owed only MAXOWED are kept; the rest are dropped. Headless runs owe
+// one tick at a time, and a run from an input script drops none, so both
+// run every tick.
+enum { FRAMEEVERY = 4, MAXOWED = 4 };
+
+static void dropbacklog()
+{
+    int owed = speed_counter;
+    while (owed > MAXOWED && !speed_counter.compare_exchange_weak(owed, MAXOWED))
+        ;
+}
+
 static void mainloop()
 {
     while (!exitme && !device.finished()) {
         device.owe();
+        owedsinceframe = 0;
         int ran = 0;
-        while (speed_counter > 0 && !device.finished()) {
+        while (speed_counter > 0 && ran < FRAMEEVERY && owedsinceframe < FRAMEEVERY && !device.finished()) {
             vektick();
             speed_counter--;
-            ran = 1;
+            ran++;
+            if (!device.scripted)
+                dropbacklog();
         }
         // A frame is shown only after a pass that ran a tick; otherwise the
         // loop sleeps until the timer owes the next one.

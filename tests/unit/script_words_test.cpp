@@ -64,6 +64,42 @@ TEST(ScriptWords, TheReaderSplitsAFileIntoWords)
     }
 }
 
+// Places in the script are byte offsets of the file: a word read again
+// from a place (as loops and jumps do, also beyond the words the reader
+// keeps) is the word the file holds there, and a place inside a word reads
+// the rest of it.
+TEST(ScriptWords, AWordReadAgainFromAPlaceIsTheFilesWordThere)
+{
+    std::string file;
+    for (int i = 0; i < 3000; i++)
+        file += (i % 7 ? "w" : "|two words ") + std::to_string(i) + (i % 7 ? " " : "| ");
+    writefile("MAPS/W.TXT", file);
+    resetscript();
+    scripting.getfile("W.TXT");
+    std::vector<size_t> places;
+    std::vector<std::string> first;
+    for (int i = 0; i < 3000; i++) {
+        places.push_back(scripting.tell());
+        scripting.grabword();
+        first.push_back(scripting.word);
+    }
+    for (int round = 0; round < 2; round++)
+        for (int i = round ? 2999 : 0; round ? i >= 0 : i < 3000; i += round ? -1 : 1) {
+            scripting.seek(places[i]);
+            scripting.grabword();
+            ASSERT_EQ(scripting.word, first[i]) << "word " << i << " read again, round " << round;
+            size_t after = i + 1 < 3000 ? places[i + 1] : file.size();
+            ASSERT_EQ(scripting.tell(), after) << "where word " << i << " ends";
+        }
+    scripting.seek(places[8] + 2);
+    scripting.grabword();
+    EXPECT_STREQ(scripting.word, "8") << "from inside \"w8\"";
+    scripting.seek(file.size() + 10);
+    scripting.grabword();
+    EXPECT_STREQ(scripting.word, "=EOF=") << "past the end";
+    resetscript();
+}
+
 TEST(ScriptWords, AMissingFileReadsAsTheEndAndSaysSo)
 {
     resetscript();
@@ -86,7 +122,7 @@ TEST(ScriptWords, AScriptNameWithAPathIsRefused)
     scripting.getfile("../TEST.TXT");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"../TEST.TXT\" refused"), std::string::npos) << err;
-    EXPECT_FALSE(scripting.infile.is_open());
+    EXPECT_FALSE(scripting.isopen);
     resetscript();
 }
 

@@ -125,8 +125,7 @@ void freshmap(const char* name)
     particlefx = 0;
     transition = 0;
     map.track = 0;
-    if (scripting.infile.is_open())
-        scripting.infile.close();
+    scripting.closefile();
     hold({});
     ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";
     transition = 0;
