@@ -222,5 +222,5 @@ void Device::owe()
 
 int Device::finished()
 {
-    return maxticks > 0 && ticks >= maxticks;
+    return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }

@@ -3,6 +3,7 @@
 // on, and the keyboard, mouse and gamepad, real or played from an input
 // script one tick at a time. The game reads the mouse in game-picture pixels.
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     int fullscreen; // the picture fills the desktop, with black borders around it
     int picx, picy; // where the picture's top left lies on the screen
     int altenter;   // Alt+Enter was held at the last tick
+    // The game ends at the end of the tick, as by the menu's Exit: the
+    // window was closed, or the game was sent SIGINT or SIGTERM (its number).
+    volatile sig_atomic_t closed, signalled;
 
     int readscript(const char* path); // 0, or 1 with a message naming the line
     int install(); // the game library, the timer and the input devices
@@ -54,7 +58,7 @@ public:
     int padbutton(int n) const;
     void owe();    // headless: one tick is owed at every pass of the main loop
     void idle();   // nothing owed: sleep until the timer owes a tick
-    int finished();
+    int finished(); // the ticks asked for have run, or the game is to end now
 };
 
 extern Device device;

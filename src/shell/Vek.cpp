@@ -362,5 +362,6 @@ int vekmain(int argc, char** argv)
     }
     gfx.unload();
     soundsys.stopSong();
-    return status;
+    // Ended by a signal: the shell's status for it, after a clean shutdown.
+    return device.signalled ? 128 + device.signalled : status;
 }
