@@ -148,6 +148,10 @@ static int checkxm(Walk& w)
         return w.fault("%lu patterns, more than 256", patterns);
     if (instruments > 128)
         return w.fault("%lu instruments, more than 128", instruments);
+    // DUMB takes the BPM's low byte and divides by it as the song plays.
+    w.pos = 78;
+    if (h[78] == 0)
+        return w.fault("a BPM of %lu, whose low byte DUMB takes: 0, which it cannot play", le16(h + 78));
     w.pos = 60 + 276;
     for (unsigned p = 0; p < patterns; p++) {
         if (!w.has(9, "a pattern header"))
@@ -233,6 +237,9 @@ static int checks3m(Walk& w)
     if (!w.has(96, "the song header"))
         return 1;
     unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34);
+    w.pos = 0x32;
+    if (w.d[0x32] == 0)
+        return w.fault("an initial tempo of %lu, which DUMB cannot play", 0);
     w.pos = 96;
     if (!w.has(orders + 2 * (size_t)instruments, "the order list and offsets"))
         return 1;
@@ -265,6 +272,10 @@ static int checkit(Walk& w)
         return 1;
     unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34), samples = le16(w.d + 36),
              patterns = le16(w.d + 38);
+    w.pos = 0x33;
+    if (w.d[0x33] == 0)
+        return w.fault("an initial tempo of %lu, which DUMB cannot play", 0);
+    w.pos = 0;
     if (w.d[46] & 8 && !(w.d[44] & 128))
         return w.fault("a MIDI configuration marked there but not asked for (0x%02lx), which DUMB refuses", w.d[46]);
     w.pos = 192;

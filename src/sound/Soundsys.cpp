@@ -29,7 +29,7 @@ int Soundsys::init()
     if (disabled)
         return 1;
     // A settings file the game cannot use leaves sound off.
-    if (useconfig("soundsys.ini")) {
+    if (usesettings("soundsys.ini")) {
         remove_sound();
         disabled = 1;
         return -1;
@@ -48,6 +48,11 @@ int Soundsys::init()
         {"frequency", &frequency, 44100, 8000, 96000},
         {"disable", &disabled, 0, INT_MIN, INT_MAX},
     };
+    const char* names[sizeof keys / sizeof keys[0]];
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++)
+        names[i] = keys[i].key;
+    const Configsection music[] = {{"music", names, (int)(sizeof keys / sizeof keys[0])}};
+    configkeys(music, 1);
     for (const auto& k : keys)
         *k.place = configint("music", k.key, k.fallback, k.low, k.high);
     return disabled ? 1 : 0;
