@@ -50,6 +50,10 @@ int songformat(const unsigned char* data, size_t size)
 
 int checkwav(const unsigned char* d, size_t n, char* why)
 {
+    if (n > SOUNDFILEMAX) {
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any effect may be", SOUNDFILEMAX >> 20);
+        return 1;
+    }
     if (n < 12 || memcmp(d, "RIFF", 4) || memcmp(d + 8, "WAVE", 4)) {
         snprintf(why, WHYSIZE, "not a RIFF WAVE file");
         return 1;
@@ -342,6 +346,10 @@ static int checkit(Walk& w)
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
+    if (size > SOUNDFILEMAX) {
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any song may be", SOUNDFILEMAX >> 20);
+        return 1;
+    }
     if (format == SONG_XM)
         return checkxm(w);
     // DUMB's MOD reader crashes on every "FLT8" module
@@ -361,9 +369,11 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
 
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
 {
-    int r = readbounded(path, data, (size_t)-1);
+    int r = readbounded(path, data, SOUNDFILEMAX);
     if (r == READ_CANNOTOPEN)
         snprintf(why, WHYSIZE, "cannot open: %s", strerror(errno));
+    else if (r == READ_TOOLONG)
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any sound the game plays", SOUNDFILEMAX >> 20);
     else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
     return r != READ_OK;

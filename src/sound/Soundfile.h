@@ -14,6 +14,9 @@ int songformat(const unsigned char* data, size_t size);
 // with the reason in why.
 enum { WHYSIZE = 160 };
 
+// The largest effect or song the checks accept, and so the most read of one.
+enum { SOUNDFILEMAX = 64 << 20 };
+
 // A WAV as Allegro's load_wav walks it: every chunk inside the file, a PCM
 // format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk,
 // of whole samples.
@@ -28,5 +31,6 @@ int checkwav(const unsigned char* data, size_t size, char* why);
 // cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 
-// Reads a whole sound file into data. 0, or 1 with the reason in why.
+// Reads a whole sound file into data, at most SOUNDFILEMAX bytes. 0, or 1
+// with the reason in why.
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why);
