@@ -998,8 +998,8 @@ TEST_F(Scratch, TheCellsBeyondAMapBlockWhenItCanBeWalkedOutOf)
         spill(file("edge.tmx"), changed);
         ASSERT_EQ(m->readtmx(file("edge.tmx").c_str()), 0) << c.name << ": " << m->why;
         for (int i = 0; i < MAPCELLS; i++) {
-            if (i % MAPW >= 5 || i / MAPW >= 4)
-                ASSERT_EQ(m->collision[i], c.beyond) << c.name << ": cell (" << i % MAPW << ", " << i / MAPW << ")";
+            int inside = i % MAPW < 5 && i / MAPW < 4;
+            ASSERT_TRUE(inside || m->collision[i] == c.beyond) << c.name << ": cell (" << i % MAPW << ", " << i / MAPW << ")";
         }
         ASSERT_EQ(m->writetmx(file("back.tmx").c_str(), file("tiles.tsx").c_str(), file("collision.tsx").c_str()), 0)
             << c.name << ": " << m->why;
