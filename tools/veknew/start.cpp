@@ -140,16 +140,10 @@ int write(const fs::path& p, const std::string& text)
     return 0;
 }
 
-} // namespace
-
-int startgame(const std::string& dir)
+// The new game's files and its first build, into a folder that is not there yet.
+int writegame(const fs::path& game)
 {
-    fs::path game(dir);
     std::error_code ec;
-    if (fs::exists(game, ec)) {
-        fprintf(stderr, "veknew: %s: already there; a new game needs a new folder\n", dir.c_str());
-        return 1;
-    }
     fs::path demo(VEK_DEMO_DIR);
     for (const auto& c : copies) {
         fs::create_directories((game / c.to).parent_path(), ec);
@@ -164,12 +158,32 @@ int startgame(const std::string& dir)
         return 1;
     // Tiled's tileset of the tile sheet, made once: the author may edit it.
     std::string tsx = (game / "tiled/tiles.tsx").string(), src = (game / "art/tiles.txt").string();
-    std::string cmd = "'" + tooldir() + "/vekart' tsx '" + src + "' '" + tsx + "'";
-    if (system(cmd.c_str()) != 0) {
+    if (runtool("vekart", {"tsx", src, tsx})) {
         fprintf(stderr, "veknew: %s: cannot make Tiled's tileset\n", tsx.c_str());
         return 1;
     }
-    return buildgame(dir);
+    return buildgame(game.string());
+}
+
+} // namespace
+
+int startgame(const std::string& dir)
+{
+    if (dir.empty()) {
+        fprintf(stderr, "veknew: the new game's folder has no name\n");
+        return 2;
+    }
+    fs::path game(dir);
+    std::error_code ec;
+    if (fs::exists(game, ec) || fs::is_symlink(game, ec)) {
+        fprintf(stderr, "veknew: %s: already there; a new game needs a new folder\n", dir.c_str());
+        return 1;
+    }
+    if (!writegame(game))
+        return 0;
+    // Nothing half made is left: the folder was not there before.
+    fs::remove_all(game, ec);
+    return 1;
 }
 
 int addmap(const std::string& dir, const std::string& name, int floor)

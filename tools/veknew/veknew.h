@@ -23,3 +23,7 @@ int addentity(const std::string& tmx, const std::vector<std::string>& words);
 
 // The folder this program lies in, where the other tools lie too.
 std::string tooldir();
+
+// Runs the tool of that name from tooldir() with these arguments; 0 when it
+// ends with status 0, else 1 (after the tool's own message).
+int runtool(const std::string& name, const std::vector<std::string>& args);
