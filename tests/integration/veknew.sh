@@ -20,6 +20,9 @@ refuse "an unknown command" 2 "usage: veknew" "$new" make "$tmp/game"
 refuse "a new game where a folder is" 1 "already there" "$new" new "$tmp/game"
 refuse "a floor that is no tile" 1 "1 to 255, not 0" "$new" map "$tmp/game" cellar 0
 refuse "a map that is there" 1 "there is a map of that name already" "$new" map "$tmp/game" start 5
+refuse "a floor past a tileset's tiles" 1 "the floor is a tile of collision.tsx, 0 to 1, not 5" \
+    "$new" map "$tmp/game" cellar 5 collision.tsx
+refuse "a tileset that is not there" 1 "no Tiled tileset with a tile count" "$new" map "$tmp/game" cellar 5 nothing.tsx
 refuse "an entity on no map" 1 "no Tiled map with an entities layer" "$new" entity "$tmp/game/gfx.ini" cat 3 3
 refuse "a cell that is no number" 1 "not \"left\"" "$new" entity "$tmp/game/tiled/start.tmx" cat left 3
 refuse "a property without a value" 1 "\"sprite\" is no KEY=VALUE" \

@@ -14,8 +14,9 @@ int buildgame(const std::string& dir);
 int startgame(const std::string& dir);
 
 // A new room tiled/name.tmx to paint in Tiled (floor: a tile of the
-// sheet), with the player and an empty script MAPS/NAME.TXT; 0 or 1.
-int addmap(const std::string& dir, const std::string& name, int floor);
+// sheet, or of tileset, a Tiled tileset in tiled/ brought from elsewhere),
+// with the player and an empty script MAPS/NAME.TXT; 0 or 1.
+int addmap(const std::string& dir, const std::string& name, int floor, const std::string& tileset);
 
 // Adds an entity to a Tiled map's entities layer: its name, cell x and y,
 // then KEY=VALUE properties as tmx2vek reads them; 0 or 1 with a message.
