@@ -166,6 +166,57 @@ static void nolock(void*)
 {
 }
 
+// Every tick's held state, as an input script that plays the same game
+// again (native or here): the page hands it out for bug reports and tests.
+static std::string recording, lastheld;
+static int recordedx = -1, recordedy = -1;
+static long repeats;
+
+static void endline()
+{
+    if (repeats)
+        recording += std::to_string(repeats) + lastheld + "\n";
+    repeats = 0;
+}
+
+static void record()
+{
+    if (mouse_x != recordedx || mouse_y != recordedy) {
+        endline();
+        recordedx = mouse_x;
+        recordedy = mouse_y;
+        recording += "mouse " + std::to_string(mouse_x) + " " + std::to_string(mouse_y) + "\n";
+    }
+    std::string held;
+    for (int k = 1; k < KEY_MAX; k++)
+        if (key[k] && keyname(k))
+            held += std::string(" ") + keyname(k);
+    held += mouse_b & 1 ? " MB1" : "";
+    held += mouse_b & 2 ? " MB2" : "";
+    static const char* const ways[] = {"JOY_UP", "JOY_DOWN", "JOY_LEFT", "JOY_RIGHT"};
+    for (int w = 0; w < 4; w++)
+        held += device.padway(w) ? std::string(" ") + ways[w] : "";
+    for (int b = 1; b <= MAX_JOYSTICK_BUTTONS; b++)
+        held += device.padbutton(b) ? " JOY_B" + std::to_string(b) : "";
+    if (held != lastheld)
+        endline();
+    lastheld = held;
+    repeats++;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vekrecording()
+{
+    static std::string whole;
+    whole = recording + (repeats ? std::to_string(repeats) + lastheld + "\n" : "");
+    return whole.c_str();
+}
+
+// When the game ends the page keeps the recording (the game's memory goes).
+static void keeprecording()
+{
+    EM_ASM({ Module.vekrecorded = UTF8ToString($0); }, vekrecording());
+}
+
 // The 40 Hz clock: ticks counted from the browser's clock since start-up.
 static double started;
 static int clockrunning;
@@ -195,6 +246,7 @@ int Device::install()
     emscripten_set_mousemove_callback("#canvas", nullptr, 1, onmouse);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 1, onresize);
     hasmouse = haspad = 1;
+    atexit(keeprecording);
     started = emscripten_get_now();
     return 0;
 }
@@ -248,51 +300,6 @@ static void readpad()
     axis(j.stick[3].axis[1], held(13) - held(12));
     for (int b = 0; b < j.num_buttons; b++)
         j.button[b].b = g.digitalButton[b] != 0;
-}
-
-// Every tick's held state, as an input script that plays the same game
-// again (native or here): the page hands it out for bug reports and tests.
-static std::string recording, lastheld;
-static int recordedx = -1, recordedy = -1;
-static long repeats;
-
-static void endline()
-{
-    if (repeats)
-        recording += std::to_string(repeats) + lastheld + "\n";
-    repeats = 0;
-}
-
-static void record()
-{
-    if (mouse_x != recordedx || mouse_y != recordedy) {
-        endline();
-        recordedx = mouse_x;
-        recordedy = mouse_y;
-        recording += "mouse " + std::to_string(mouse_x) + " " + std::to_string(mouse_y) + "\n";
-    }
-    std::string held;
-    for (int k = 1; k < KEY_MAX; k++)
-        if (key[k] && keyname(k))
-            held += std::string(" ") + keyname(k);
-    held += mouse_b & 1 ? " MB1" : "";
-    held += mouse_b & 2 ? " MB2" : "";
-    static const char* const ways[] = {"JOY_UP", "JOY_DOWN", "JOY_LEFT", "JOY_RIGHT"};
-    for (int w = 0; w < 4; w++)
-        held += device.padway(w) ? std::string(" ") + ways[w] : "";
-    for (int b = 1; b <= MAX_JOYSTICK_BUTTONS; b++)
-        held += device.padbutton(b) ? " JOY_B" + std::to_string(b) : "";
-    if (held != lastheld)
-        endline();
-    lastheld = held;
-    repeats++;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vekrecording()
-{
-    static std::string whole;
-    whole = recording + (repeats ? std::to_string(repeats) + lastheld + "\n" : "");
-    return whole.c_str();
 }
 
 void Device::machine()

@@ -139,11 +139,6 @@ class Page {
             await this.key(c, "keyUp");
     }
 
-    // The tick the game has run, as the page's recording of its input counts them.
-    async ticks() {
-        return this.eval("Module._vekrecording ? (Module.UTF8ToString(Module._vekrecording()).match(/^\\d+/gm) || []).reduce((a, b) => a + +b, 0) : 0");
-    }
-
     // The canvas as a PNG file.
     async canvaspng(file) {
         const url = await this.eval("document.getElementById('canvas').toDataURL('image/png')");
