@@ -5,11 +5,19 @@
 # PREFIX=DIR` installs it (default /usr/local): neither asks the package
 # manager for anything. `make fuzz` (not part of test) builds the fuzz targets
 # with clang and runs each for FUZZ_SECONDS.
+# `make web` makes the demo's web page (GAME=DIR: any game folder's) in
+# WEB_OUT; `make test-web` tests it under node and in headless Chromium
+# (NATIVE=build-test: with the tools of the test build).
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
+GAME ?=
+WEB_OUT ?= build-web/www
+NATIVE ?= build
+# Debian's emscripten finds its JavaScript modules through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -64,8 +72,25 @@ build-fuzz: fuzz-deps
 fuzz: build-fuzz
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+web-deps:
+	@./tools/install-deps web
+
+build-web: $(NATIVE) web-deps
+	@./tools/deps-from-source web build-web/deps
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-web -j $(JOBS)
+
+# The demo's page, or GAME's (its files made again from its sources first).
+web: build-web
+	@$(if $(GAME),./$(NATIVE)/veknew build "$(GAME)")
+	@cmake -DGAME="$(if $(GAME),$(GAME),data)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
+		-DBUILD=build-web -DOUT="$(WEB_OUT)" -P web/page.cmake
+
+test-web: web
+	bash tests/web/run.sh build-web "$(WEB_OUT)" "$(NATIVE)"
+
 bench: build
 	./build/bench/vekbench
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-web

@@ -53,6 +53,14 @@ int keycode(const char* name)
     return -1;
 }
 
+const char* keyname(int code)
+{
+    for (const auto& k : keynames)
+        if (k.code == code)
+            return k.name;
+    return nullptr;
+}
+
 std::string keychoices()
 {
     std::string all;

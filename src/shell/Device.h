@@ -68,5 +68,7 @@ extern Device device;
 
 // The scancode named by a key name (LEFT, ENTER, J, ...), or -1.
 int keycode(const char* name);
+// The name of a scancode, or nullptr for one without.
+const char* keyname(int code);
 // Every key name, separated by spaces.
 std::string keychoices();
