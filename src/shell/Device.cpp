@@ -53,6 +53,14 @@ int keycode(const char* name)
     return -1;
 }
 
+const char* keyname(int code)
+{
+    for (const auto& k : keynames)
+        if (k.code == code)
+            return k.name;
+    return nullptr;
+}
+
 std::string keychoices()
 {
     std::string all;
@@ -242,5 +250,5 @@ void Device::owe()
 
 int Device::finished()
 {
-    return maxticks > 0 && ticks >= maxticks;
+    return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }

@@ -72,4 +72,14 @@ echo "track broken" >> "$tmp/game/sound/start.score"
 refuse "a score its tool refuses" 1 "veknew: vekmusic $tmp/game/sound/start.score $tmp/game/MUSIC/START.XM failed" \
     "$new" build "$tmp/game"
 grep -q "^vekmusic: " "$tmp/err" || fail "the tool's own message is not passed on: $(cat "$tmp/err")"
+# Each new game has an id of its own, one folder name, which the game takes
+# for its saves and the player's settings: two games of one folder name
+# made apart differ.
+mkdir -p "$tmp/one" "$tmp/two"
+"$new" new "$tmp/one/quest" > /dev/null 2>&1 || fail "veknew new one/quest failed"
+"$new" new "$tmp/two/quest" > /dev/null 2>&1 || fail "veknew new two/quest failed"
+id1=$(sed -n 's/^id=//p' "$tmp/one/quest/gamedata/game.ini")
+id2=$(sed -n 's/^id=//p' "$tmp/two/quest/gamedata/game.ini")
+[[ "$id1" =~ ^quest-[0-9a-f]{8}$ ]] || fail "the new game's id is '$id1', not quest- and eight hex digits"
+[ "$id1" != "$id2" ] || fail "two new games share the id $id1"
 echo "veknew: ok"

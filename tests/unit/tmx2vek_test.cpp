@@ -385,7 +385,7 @@ TEST_F(Scratch, ExportRefusesWhatCouldNotComeBack)
 // The program itself: exit status, the one-line message and no output file.
 TEST_F(Scratch, TheProgramRefusesWithOneLineAndWritesNothing)
 {
-    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    std::string tool = std::string(VEK_RUN VEK_BUILD_DIR) + "/tmx2vek";
     std::string bad = file("bad.tmx"), out = file("OUT.VEK"), err = file("err.txt");
     std::string text = slurp(fixtures + "zlib.tmx");
     text.replace(text.find("compression=\"zlib\""), 18, "compression=\"zstd\"");
@@ -766,7 +766,7 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     EXPECT_FALSE(fs::exists(file("game/MAPS/GFX"))) << "pictures written into MAPS/GFX, where the game never looks";
 
     // The program itself, with a folder of its own for the pictures.
-    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    std::string tool = std::string(VEK_RUN VEK_BUILD_DIR) + "/tmx2vek";
     int status = system((tool + " --gfx " + file("art") + " " + file("flips.tmx") + " " + file("game/MAPS/F.VEK") +
                          " 2>" + file("err.txt")).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(file("err.txt"));

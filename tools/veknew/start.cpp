@@ -4,9 +4,11 @@
 // sign that speaks) and the start are written here. Then it is built.
 // veknew map adds a room to paint, veknew entity an entity to a map.
 #include "veknew.h"
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -70,10 +72,28 @@ const char* const items =
 
 const char* const gameini =
     "# Where the game begins: the first song (under MUSIC/) and the first map\n"
-    "# (under MAPS/), read once at start-up.\n"
+    "# (under MAPS/), read once at start-up; and the game's id, which names the\n"
+    "# player's folders for its saves and settings wherever the game is installed:\n"
+    "# keep it when the game moves, and give a copy that is another game its own.\n"
     "[startup]\n"
     "startsong=START.XM\n"
     "startmap=START.VEK\n";
+
+// The id of a new game: the folder's name (letters, digits, '.', '_' and '-'
+// kept, others as '-') and eight random hex digits from the system, so that
+// no two games made anywhere share one.
+std::string newid(const fs::path& game)
+{
+    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
+    std::string name = last.string().substr(0, 40), id;
+    for (char c : name)
+        id += isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-' ? c : '-';
+    if (id.empty() || id[0] == '.')
+        id = "game" + id;
+    char tail[16];
+    snprintf(tail, sizeof tail, "-%08x", (unsigned)std::random_device()());
+    return id + tail;
+}
 
 const char* const background =
     "# GFX/BACK.PCX: the background shown where a map has no tile: plain black.\n"
@@ -165,7 +185,7 @@ int writegame(const fs::path& game)
         }
     }
     if (write(game / "MAPS/START.TXT", startscript) || write(game / "gamedata/items.txt", items) ||
-        write(game / "gamedata/game.ini", gameini) || write(game / "art/back.txt", background) ||
+        write(game / "gamedata/game.ini", gameini + ("id=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
         write(game / "tiled/start.tmx", roommap("start", GRASS)))
         return 1;
     // Tiled's tileset of the tile sheet, made once: the author may edit it.
