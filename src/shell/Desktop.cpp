@@ -4,6 +4,7 @@
 // (turned into game pixels) and gamepad read before each tick. Closing the
 // window, or a signal to end, ends the game at the end of the tick.
 #include "shell/Device.h"
+#include "shell/Desktopsound.h"
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include <algorithm>
@@ -392,6 +393,7 @@ int Device::install()
     XSetErrorHandler(xerror);
     XSetIOErrorHandler(xlost);
     set_close_button_callback(closebutton);
+    registersound();
     xopen();
     install_timer();
     install_int_ex(timertick, BPS_TO_TIMER(40));
@@ -492,10 +494,11 @@ static void fullscreenchord()
 // input hook _xwin_input_handler: _xwin_handle_input calls it (holding the
 // X lock) in place of its own reading of the events,
 // _xwin_private_handle_input (keys, pointer, buttons, the close button,
-// exposed parts of the window). The library's ALSA sound output is fed by
-// the same thread, so the thread itself is stopped (_unix_bg_man->exit())
-// only when there is no sound output; its other users, the timer and the
-// X11 driver, do not need it: the timer has a thread of its own.
+// exposed parts of the window). The library's own ALSA sound output is fed
+// by the same thread, so the thread itself is stopped (_unix_bg_man->exit())
+// unless that output plays: the game's own sound output is fed by the sound
+// server's calls, and the thread's other users, the timer and the X11
+// driver, do not need it: the timer has a thread of its own.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
@@ -514,7 +517,7 @@ static void pumpx()
     if (!_xwin_input_handler) {
         mainthread = pthread_self();
         _xwin_input_handler = xevents;
-        if (!digi_driver || digi_driver->id == DIGI_NONE)
+        if (!digi_driver || digi_driver->id == DIGI_NONE || digi_driver->id == DIGI_SDL)
             _unix_bg_man->exit();
     }
     _xwin_handle_input();

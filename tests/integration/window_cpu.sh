@@ -16,19 +16,7 @@ for depth in 16 24; do
     game=$!
     # The CPU time of the process between 3 s and 13 s after its start, as a
     # share of those 10 s.
-    share=$(python3 - "$game" <<'PY'
-import os, sys, time
-pid = sys.argv[1]
-def cpu():
-    f = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK")
-time.sleep(3)
-c0, t0 = cpu(), time.monotonic()
-time.sleep(10)
-c1, t1 = cpu(), time.monotonic()
-print("%.2f" % (100 * (c1 - c0) / (t1 - t0)))
-PY
-)
+    share=$(coreshare "$game")
     wait "$game" || fail "$depth-bit X: the game failed: $(cat "$tmp/vek.log")"
     game=""
     echo "window at 40 ticks a second, standing in the town, $depth-bit X: $share% of a core"

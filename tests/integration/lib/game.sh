@@ -65,3 +65,64 @@ startxvfb() {
     [ -s "$1/xvfb.display" ] || fail "Xvfb did not start: $(cat "$1/xvfb.log")"
     export DISPLAY=":$(head -1 "$1/xvfb.display")"
 }
+
+# heardsong WAV GAMEDIR SONG: the recording WAV must hold the song SONG of
+# GAMEDIR's MUSIC/: at least 5 s, loud, its energy where music is, its notes
+# SONG's and clearly not those of the folder's other songs.
+heardsong() {
+    local wav=$1 dir=$2 song=$3 report sound seconds rms mid key o other
+    # a number from "key=value" words in a line of vekmusic's report
+    field() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" <<< "$2"; }
+    holds() { awk -v x="$1" "BEGIN { exit !(x $2) }"; }
+    report=$("$VEK_BUILD/vekmusic" --measure "$wav" "$dir/MUSIC/$song") || fail "the recording cannot be read"
+    sound=$(head -1 <<< "$report")
+    seconds=$(field seconds "$sound")
+    rms=$(field rms "$sound")
+    mid=$(field mid "$sound")
+    key=$(field key "$(tail -1 <<< "$report")")
+    echo "recorded: $sound"
+    echo "like $song: $(tail -1 <<< "$report" | sed 's/.*: colour/colour/')"
+    holds "$seconds" ">= 5" || fail "only $seconds s were recorded"
+    holds "$rms" "> 0.01" || fail "the recording is silent (rms $rms)"
+    holds "$mid" "> 0.8" || fail "only a share of $mid of the recording lies in 60 Hz - 5 kHz"
+    holds "$key" "> 0.95" || fail "the recording's notes are not $song's (likeness $key)"
+    for other in "$dir"/MUSIC/*.XM; do
+        [ "$(basename "$other")" = "$song" ] && continue
+        o=$(field key "$("$VEK_BUILD/vekmusic" --measure "$wav" "$other" | tail -1)")
+        echo "like $(basename "$other"): key=$o"
+        holds "$(awk -v a="$key" -v b="$o" 'BEGIN { print a - b }')" "> 0.05" \
+            || fail "the recording sounds as much like $(basename "$other") ($o) as like $song ($key)"
+    done
+}
+
+# startpulse DIR: a PulseAudio sound server of its own (nothing but a null
+# sink "out", which plays in real time, and a socket in DIR), with no
+# settings of the machine's; sets HOME, XDG_RUNTIME_DIR and PULSE_SERVER for
+# the programs started after, and pulse (its pid).
+startpulse() {
+    mkdir -p "$1/pulsehome" "$1/pulserun"
+    export HOME=$1/pulsehome XDG_RUNTIME_DIR=$1/pulserun PULSE_SERVER=unix:$1/pulse.sock
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        -L "module-null-sink sink_name=out rate=44100" \
+        -L "module-native-protocol-unix socket=$1/pulse.sock auth-anonymous=1" > "$1/pulse.log" 2>&1 &
+    pulse=$!
+    for i in $(seq 100); do [ -S "$1/pulse.sock" ] && break; sleep 0.1; done
+    [ -S "$1/pulse.sock" ] || fail "the sound server did not start: $(cat "$1/pulse.log")"
+}
+
+# coreshare PID: the CPU time of process PID between 3 s and 13 s from now,
+# as a percentage of one core over those 10 s.
+coreshare() {
+    python3 - "$1" <<'PY'
+import os, sys, time
+pid = sys.argv[1]
+def cpu():
+    f = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK")
+time.sleep(3)
+c0, t0 = cpu(), time.monotonic()
+time.sleep(10)
+c1, t1 = cpu(), time.monotonic()
+print("%.2f" % (100 * (c1 - c0) / (t1 - t0)))
+PY
+}
