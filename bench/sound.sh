@@ -37,11 +37,11 @@ game=""
 echo "standing in the town, window at scale 2, music into the sound server: $share% of a core"
 
 # The latency: the player walks to the sign and talks to it, so the text box
-# opens with its sound; no music plays. The server's output is read as it
+# opens with its sound; the music plays on at volume 0, unheard. The server's output is read as it
 # comes, 5 ms at a time; each piece is stamped when it arrives.
 printf 'object sign { text { Hello. } }\n=EOF=\n' > "$tmp/game/MAPS/WALK.TXT"
-printf '[startup]\nstartsong = NONE.XM\nstartmap = WALK.VEK\n' > "$tmp/game/gamedata/game.ini"
-rm -f "$tmp/game/MUSIC/NONE.XM"
+printf '[startup]\nstartsong = TOWN.XM\nstartmap = WALK.VEK\n' > "$tmp/game/gamedata/game.ini"
+printf '[music]\nmusic_volume = 0\n' > "$tmp/game/soundsys.ini"
 printf '80\n16 DOWN\n8\n3 ENTER\n80\n' > "$tmp/talk.in"
 parec -d out.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=5 | python3 -c '
 import sys, time

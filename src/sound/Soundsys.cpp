@@ -52,6 +52,8 @@ int Soundsys::init()
         {"channels", &channels, 2, 1, 2},
         {"frequency", &frequency, 44100, 8000, 96000},
         {"disable", &disabled, 0, INT_MIN, INT_MAX},
+        {"music_volume", &musicvolume, 100, 0, 100},
+        {"effect_volume", &effectvolume, 100, 0, 100},
     };
     const char* names[sizeof keys / sizeof keys[0]];
     for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++)
@@ -136,7 +138,7 @@ int Soundsys::playSound(const char* file, int loop)
         soundingvoice[slot] = voice;
     }
     sample = s;
-    voice = play_sample(sample, 255, 128, 1000, loop);
+    voice = play_sample(sample, 255 * effectvolume / 100, 128, 1000, loop);
     return 0;
 }
 
@@ -195,7 +197,7 @@ int Soundsys::startSong(const char* name, long pos)
         snprintf(path, sizeof path, "MUSIC/%s", songname);
         module = loadsong(path);
         if (module) {
-            stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
+            stream = al_start_duh(module, channels, pos, musicvolume / 100.0f, buffersize, frequency);
             if (!stream) {
                 fprintf(stderr, "vek: %s: cannot start the music stream\n", shown(path).text);
                 unload_duh(module);

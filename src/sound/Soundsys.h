@@ -13,6 +13,8 @@ public:
     int channels;
     int frequency;
     int disabled;
+    int musicvolume;  // 0-100: the song's share of its full loudness
+    int effectvolume; // 0-100: the effects' share of theirs
     DUH* module;
     AL_DUH_PLAYER* stream;
     SAMPLE* sample;

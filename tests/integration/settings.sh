@@ -52,7 +52,7 @@ run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
 run_case gfx-misspelt gfx_misspelt_key.ini gfx.ini 0 \
     "gfx.ini: [graphics] has no key \"sclae\"; its keys are scanlines, fullscreen, scale"
 run_case sound-misspelt soundsys_misspelt_key.ini soundsys.ini 0 \
-    "soundsys.ini: [music] has no key \"disabel\"; its keys are max_voices, resampling_quality, buffer_size, channels, frequency, disable"
+    "soundsys.ini: [music] has no key \"disabel\"; its keys are max_voices, resampling_quality, buffer_size, channels, frequency, disable, music_volume, effect_volume"
 run_case controls-misspelt controls_misspelt_key.ini controls.ini 0 \
     "controls.ini: [keys] has no key \"tlak\"; its keys are up, down, left, right, talk, menu, run"
 # As editors write them: a byte-order mark and CRLF line ends; the section

@@ -118,6 +118,8 @@ TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
     auto buffer = [](const Soundsys& s) { return s.buffersize; };
     auto voices = [](const Soundsys&) { return dumb_it_max_to_mix; };
     auto disabled = [](const Soundsys& s) { return s.disabled; };
+    auto music = [](const Soundsys& s) { return s.musicvolume; };
+    auto effects = [](const Soundsys& s) { return s.effectvolume; };
     const struct {
         const char* name;
         const char* ini;
@@ -146,6 +148,13 @@ TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
         {"disable 0", "[music]\ndisable = 0\n", disabled, 0, ""},
         {"disable with a note after it", "[music]\ndisable = 1 # no sound\n", disabled, 1, ""},
         {"other sections ignored", "[graphics]\nbuffer_size = 9\n", buffer, 4096, ""},
+        {"music_volume at full by default", "", music, 100, ""},
+        {"music_volume given", "[music]\nmusic_volume = 40\n", music, 40, ""},
+        {"music_volume silent", "[music]\nmusic_volume = 0\n", music, 0, ""},
+        {"music_volume too loud", "[music]\nmusic_volume = 150\n", music, 100, "music_volume = 150 is out of 0..100"},
+        {"effect_volume at full by default", "", effects, 100, ""},
+        {"effect_volume given", "[music]\neffect_volume = 75\n", effects, 75, ""},
+        {"effect_volume below silence", "[music]\neffect_volume = -5\n", effects, 0, "effect_volume = -5 is out of 0..100"},
     };
     for (const auto& c : cases) {
         Ini ini(c.ini);
@@ -161,6 +170,49 @@ TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
     }
     dumb_it_max_to_mix = 128;
     dumb_resampling_quality = 1;
+}
+
+// The volume the sound driver is told to give a voice (the silent driver
+// keeps none to read back).
+static int drivervolume = -1;
+static void keepvolume(int, int volume)
+{
+    drivervolume = volume;
+}
+
+// The volumes scale the music's stream and each effect's voice; at 100,
+// the default, they are the full loudness the game has always played at.
+TEST(Soundsys, TheVolumesScaleTheMusicAndTheEffects)
+{
+    const struct {
+        const char* ini;
+        float music;
+        int effect;
+    } cases[] = {
+        {"", 1.0f, 255},
+        {"[music]\nmusic_volume = 100\neffect_volume = 100\n", 1.0f, 255},
+        {"[music]\nmusic_volume = 40\neffect_volume = 60\n", 0.4f, 153},
+        {"[music]\nmusic_volume = 0\neffect_volume = 0\n", 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        Ini ini(c.ini);
+        Soundsys s{};
+        ASSERT_EQ(s.init(), 0) << c.ini;
+        ASSERT_EQ(s.startSong("TOWN.XM", 0), 0) << c.ini;
+        ASSERT_NE(s.stream, nullptr) << c.ini;
+        EXPECT_EQ(al_duh_get_volume(s.stream), c.music) << c.ini;
+        // The silent driver, given voices for the while, is told each one's volume.
+        DIGI_DRIVER silent = *digi_driver;
+        digi_driver->set_volume = keepvolume;
+        digi_driver->voices = 1;
+        drivervolume = -1;
+        EXPECT_EQ(s.playSound("sfx/select.wav", 0), 0) << c.ini;
+        EXPECT_EQ(drivervolume, c.effect) << c.ini;
+        s.stopSound();
+        deallocate_voice(s.voice);
+        *digi_driver = silent;
+        s.stopSong();
+    }
 }
 
 // ---- songs

@@ -78,6 +78,8 @@ const struct {
     {"soundsys.ini", "music", "channels", 1},
     {"soundsys.ini", "music", "frequency", 1},
     {"soundsys.ini", "music", "disable", 1},
+    {"soundsys.ini", "music", "music_volume", 1},
+    {"soundsys.ini", "music", "effect_volume", 1},
 };
 
 // The game's defaults where gamedata/game.ini names no start.
