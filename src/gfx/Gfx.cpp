@@ -41,7 +41,7 @@ int Gfx::init()
     bigbuffer = create_bitmap(640, 480);
     pic = create_bitmap(320, 240);
     overlay = create_bitmap(320, 240);
-    tiles = create_bitmap(128, 512);
+    BITMAP* t = create_bitmap(128, 512);
     shown = create_bitmap(320, 240);
     held = create_bitmap(320, 240);
     scale = 2;
@@ -56,7 +56,8 @@ int Gfx::init()
     clear_to_color(overlay, makecol(255, 0, 255));
     erased(pic, 0, 0, 319, 239);
     erased(overlay, 0, 0, 319, 239);
-    clear_bitmap(tiles);
+    clear_bitmap(t);
+    tiles.make(t);
     set_trans_blender(0, 0, 0, 64);
     floormap.make(floorrow);
     const char* why = fontfault("gfx/myfont.dat", "myfont");
@@ -67,10 +68,10 @@ int Gfx::init()
     }
     myfont = (FONT*)fontdat->dat;
     // The sprite sheet is the same for every map: it is read once, here.
-    sprites = loadpicture("gfx/sprites.pcx", 0);
-    if (!sprites)
+    BITMAP* s = loadpicture("gfx/sprites.pcx", 0);
+    if (!s)
         return 1;
-    spritetable.make(sprites);
+    sprites.make(s);
     return 0;
 }
 
@@ -103,11 +104,10 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
             destroy_bitmap(t);
         return 1;
     }
-    destroy_bitmap(tiles);
+    destroy_bitmap(tiles.pic);
     destroy_bitmap(background);
-    tiles = t;
+    tiles.make(t);
     background = b;
-    tiletable.make(tiles);
     // The next tick starts from the new background; a picture composed in
     // this tick is kept aside until its frame has been shown or read.
     if (pending && !holding) {
@@ -122,9 +122,9 @@ void Gfx::puttile(int x, int y, int tile, int xoff, int yoff)
 {
     int sx = (tile % 8) * 16, sy = (tile / 8) * 16, dx = x * 16 - xoff, dy = y * 16 - yoff;
     if (slow)
-        masked_blit(tiles, buffer, sx, sy, dx, dy, 16, 16);
+        masked_blit(tiles.pic, buffer, sx, sy, dx, dy, 16, 16);
     else
-        tiletable.draw(tiles, buffer, sx, sy, dx, dy, 16, 16);
+        tiles.draw(buffer, sx, sy, dx, dy, 16, 16);
 }
 
 void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase)
@@ -136,9 +136,9 @@ void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, 
         return;
     int sx = (facing + frame) * 16, sy = sprite * 32, dx = x * 16 + xoff, dy = y * 16 + yoff - 16;
     if (slow)
-        masked_blit(sprites, buffer, sx, sy, dx, dy, 16, 32);
+        masked_blit(sprites.pic, buffer, sx, sy, dx, dy, 16, 32);
     else
-        spritetable.draw(sprites, buffer, sx, sy, dx, dy, 16, 32);
+        sprites.draw(buffer, sx, sy, dx, dy, 16, 32);
 }
 
 void Gfx::renderfloor()
@@ -173,7 +173,7 @@ void Gfx::composelayers()
         overrows.merge(overlay, buffer);
     }
     if (paused == 4)
-        masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
+        masked_blit(sprites.pic, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
 }
 
 // The picture the next frame is made from: the one composed last (kept
@@ -246,7 +246,7 @@ void Gfx::unload()
         unload_datafile_object(fontdat);
     fontdat = nullptr;
     myfont = nullptr;
-    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown, &held};
+    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites.pic, &tiles.pic, &pic, &shown, &held};
     for (BITMAP** b : all) {
         if (*b)
             destroy_bitmap(*b);

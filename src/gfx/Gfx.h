@@ -26,13 +26,12 @@ public:
     BITMAP* overlay;
     BITMAP* bigbuffer;
     BITMAP* background;
-    BITMAP* sprites;
-    BITMAP* tiles;
-    // The composition's tables: the sheets' row classes, the rows the picture
-    // and text layers hold, the tilt of the world floor. With slow set, the
-    // tick is drawn through the library's own calls instead (the reference
-    // the tables are checked against).
-    Sheet tiletable, spritetable;
+    Sheet sprites; // the sprite sheet, read once at start-up
+    Sheet tiles;   // the map's tile sheet
+    // The composition's tables: the rows the picture and text layers hold,
+    // the tilt of the world floor (and the sheets' row classes above). With
+    // slow set, the tick is drawn through the library's own calls instead
+    // (the reference the tables are checked against).
     Layerrows picrows, overrows;
     Floormap floormap;
     int slow;

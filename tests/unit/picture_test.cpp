@@ -132,12 +132,12 @@ TEST(Pictures, SheetsAndPicturesOfAnySize)
     // A sprite sheet as tall as its highest sprite needs.
     BITMAP* tall = loadpicture("GFX/P/TALL.PCX", 0);
     ASSERT_TRUE(tall);
-    BITMAP* saved = gfx.sprites;
-    gfx.sprites = tall;
+    BITMAP* saved = gfx.sprites.pic;
+    gfx.sprites.make(tall);
     clear_bitmap(gfx.buffer);
     gfx.putsprite(5, 5, 200, 0, 0, 0, 0, 0);
     EXPECT_EQ(rgbtext(getpixel(gfx.buffer, 5 * 16 + 8, 5 * 16 - 16 + 8)), rgbtext(makecol(0, 255, 0))) << "sprite 200";
-    gfx.sprites = saved;
+    gfx.sprites.make(saved);
     destroy_bitmap(tall);
 
     // A larger script picture shows its top-left 320x240.

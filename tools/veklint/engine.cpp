@@ -116,11 +116,11 @@ int Engine::map(const char* name, Enginemap* m)
     m->spriterows = 0;
     if (!refused) {
         facts(l, m);
-        int mask = bitmap_mask_color(gfx.tiles);
+        int mask = bitmap_mask_color(gfx.tiles.pic);
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++)
-                m->tile0clear &= getpixel(gfx.tiles, x, y) == mask;
-        m->spriterows = gfx.sprites->h / 32;
+                m->tile0clear &= getpixel(gfx.tiles.pic, x, y) == mask;
+        m->spriterows = gfx.sprites.pic->h / 32;
     }
     leave(refused);
     std::string file = std::string("MAPS/") + name;
