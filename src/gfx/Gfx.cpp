@@ -68,7 +68,7 @@ int Gfx::init()
     }
     myfont = (FONT*)fontdat->dat;
     // The sprite sheet is the same for every map: it is read once, here.
-    BITMAP* s = loadpicture("gfx/sprites.pcx", 0);
+    BITMAP* s = loadpicture("gfx/sprites.pcx");
     if (!s)
         return 1;
     sprites.make(s);
@@ -79,7 +79,7 @@ int Gfx::init()
 // cut to 320x240, a smaller one has black beside and below it.
 static BITMAP* loadbackground(const char* path)
 {
-    BITMAP* p = loadpicture(path, 0);
+    BITMAP* p = loadpicture(path);
     if (!p || (p->w == 320 && p->h == 240))
         return p;
     BITMAP* b = create_bitmap(320, 240);
@@ -95,7 +95,7 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     snprintf(tilepath, sizeof tilepath, "GFX/%s", tilesheet);
     snprintf(backpath, sizeof backpath, "GFX/%s", backdrop);
     soundsys.keepGroovin();
-    BITMAP* t = loadpicture(tilepath, 0);
+    BITMAP* t = loadpicture(tilepath);
     soundsys.keepGroovin();
     BITMAP* b = t ? loadbackground(backpath) : nullptr;
     if (!b) {

@@ -151,7 +151,7 @@ int Engine::map(const char* name, Enginemap* m)
 int Engine::picture(const char* path)
 {
     enter();
-    BITMAP* b = started ? loadpicture(path, 1) : nullptr;
+    BITMAP* b = started ? loadpicture(path) : nullptr;
     if (b)
         destroy_bitmap(b);
     return leave(b == nullptr);
