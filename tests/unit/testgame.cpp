@@ -125,6 +125,7 @@ void freshmap(const char* name)
     particlefx = 0;
     transition = 0;
     map.track = 0;
+    map.changes.clear();
     if (scripting.infile.is_open())
         scripting.infile.close();
     hold({});
