@@ -97,7 +97,7 @@ public:
     }
 
     // Runs the script that has started to its end, pressing Enter whenever
-    // it waits for it, and releasing it afterwards.
+    // it waits for it (a question too), and releasing it afterwards.
     int finish()
     {
         for (int t = 0; paused == 2 || paused == 3; t++) {
@@ -106,7 +106,9 @@ public:
                 return 0;
             }
             const Scripting& s = scripting;
-            int enter = (s.state == Scripting::textend && s.hold == 3) || s.state == Scripting::enterwait;
+            // A question is answered with its first answer, where the pointer starts.
+            int enter = (s.state == Scripting::textend && s.hold == 3) || s.state == Scripting::enterwait ||
+                        s.state == Scripting::askwait;
             tick(enter ? 1 << 4 : 0);
         }
         tick(0);
@@ -344,7 +346,7 @@ TEST(Adventure, Inn)
          {
              {"into the yard", [](Player& p) { return p.touch("inndoor"); }, nullptr, 0},
              {"the coins in the crate", [](Player& p) { return p.talk("crate"); }, "coinsfound", 1},
-             {"Marta sells the key", [](Player& p) { return p.talk("keeper"); }, "boughtkey", 1},
+             {"Marta sells the key", [](Player& p) { return p.talk("keeper"); }, "coins", 1},
              {"the gate opens for the key", [](Player& p) { return p.talk("gate"); }, "gateopen", 1},
              {"the lever lays the bridge", [](Player& p) { return p.talk("lever"); }, "bridge", 1},
              {"the cake in the chest", [](Player& p) { return p.talk("chest"); }, "chestopened", 1},
