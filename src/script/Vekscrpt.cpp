@@ -432,8 +432,8 @@ static const struct Command {
          snprintf(path, sizeof path, "GFX/%s", s.word);
          // The picture layer stays one 320x240 surface: the picture's top
          // left is copied into it, and one that cannot be loaded leaves it
-         // as it was. Whatever its name, the file is read as a PCX.
-         BITMAP* p = loadpicture(path, 1);
+         // as it was. The file is read as its content says, whatever its name.
+         BITMAP* p = loadpicture(path);
          if (p) {
              clear_to_color(gfx.pic, makecol(255, 0, 255));
              blit(p, gfx.pic, 0, 0, 0, 0, 320, 240);

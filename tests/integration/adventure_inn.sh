@@ -32,7 +32,7 @@ remembered="INN.VEK: INN.VEK/ground(10,8)=117 INN.VEK/collision(10,8)=0 INN.VEK/
 
 run walk "$walk"
 expect "walk: where" "$(where walk)" "INN.VEK (22, 11)"
-expect "walk: variables" "$(vars walk)" "coinsfound=1 boughtkey=1 gateopen=1 bridge=1 chestopened=1"
+expect "walk: variables" "$(vars walk)" "coinsfound=1 coins=1 buy=1 gateopen=1 bridge=1 chestopened=1"
 expect "walk: items" "$(items walk)" "Silver Coin:1 Gate Key:1 Cake:1"
 expect "walk: the changed cells after coming back" "$(cells walk)" "$changed"
 expect "walk: the changes remembered" "$(changes "$tmp/walk.json")" "$remembered"
