@@ -265,6 +265,19 @@ static int holding(Scripting& s, int want)
     return 0;
 }
 
+// The facing a direction word names (as a step that way leaves it), or -1.
+static int direction(const char* word)
+{
+    static const struct {
+        const char* word;
+        int facing;
+    } directions[] = {{"left", 3}, {"right", 9}, {"up", 6}, {"down", 0}};
+    for (const auto& d : directions)
+        if (is(word, d.word))
+            return d.facing;
+    return -1;
+}
+
 // "ask" and "insist": the variable is read in the step; the box opens as a
 // text's does, then the question's words and the answers are the words of
 // the following steps, one a tick.
@@ -521,6 +534,53 @@ static const struct Command {
                      shown(s.filename).text, grid, x, y, tile);
          else
              map.changetile(which, x, y, tile);
+         return 0;
+     }},
+    {"playsound", [](Scripting& s, char*) {
+         s.grabword();
+         if (!goodname("sound effect", s.word, 31))
+             return 0;
+         char path[48];
+         snprintf(path, sizeof path, "sfx/%s", s.word);
+         soundsys.playSound(path, 0);
+         return 0;
+     }},
+    {"stopmusic", [](Scripting&, char*) {
+         soundsys.endSong();
+         return 0;
+     }},
+    {"fademusic", [](Scripting& s, char*) {
+         s.grabword();
+         soundsys.fadeSong(s.getnumber());
+         return 0;
+     }},
+    {"face", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int facing = direction(s.word);
+         Mapent* m = facing < 0 ? nullptr : s.entity(e, "face");
+         // A step goes the way its entity faces: one under way is not turned.
+         if (m && m->step)
+             fprintf(stderr, "vek: %s: \"face\": entity %d is in the middle of a step; not turned\n",
+                     shown(s.filename).text, e);
+         else if (m)
+             m->facing = facing;
+         return 0;
+     }},
+    {"place", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int x = s.getnumber();
+         s.grabword();
+         int y = s.getnumber();
+         Mapent* m = s.entity(e, "place");
+         if (m && (x < 0 || x >= MAPW || y < 0 || y >= MAPH))
+             fprintf(stderr, "vek: %s: \"place\" entity %d on (%d, %d): the map's cells are 0 to %d; not placed\n",
+                     shown(s.filename).text, e, x, y, MAPW - 1);
+         else if (m)
+             m->place(x, y);
          return 0;
      }},
     {"]", [](Scripting& s, char*) {

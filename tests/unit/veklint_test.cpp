@@ -447,7 +447,8 @@ TEST(Veklint, QuestionsValuesAndConditionsAreChecked)
     lintgame(guardsays("ask pick { You have $Bread loaves and $n. } Yes No stop\n"
                        "insist |the pick| { Sure? } Yes No |Not yet| stop int n _HELD_ Bread\n"
                        "ifless pick n [ int a 1 ] ifmore pick 2 [ ] ifnotequal |the pick| 1 [ ]\n"
-                       "ifhas |Old Key| [ ] ifhasnot Bread 2 [ ] ifhas Bread n [ ] text { $$5 $Breadcrumbs }"));
+                       "ifhas |Old Key| [ ] ifhasnot Bread 2 [ ] ifhas Bread n [ ] text { $$5 $Breadcrumbs }\n"
+                       "playsound select.wav stopmusic fademusic 20 face guard left place guard 3 4 face 0 up"));
     std::vector<std::string> clean = lint();
     EXPECT_TRUE(clean.empty()) << "the new words used well:" << lines(clean);
 
@@ -479,6 +480,17 @@ TEST(Veklint, QuestionsValuesAndConditionsAreChecked)
         {"int x 1 if x [ ifless x 2 [ ] ]",
          "MAPS/TEST.TXT:1:31: warning: \"ifless\" inside a block: blocks do not nest, and the first \"]\" ends both"},
         {"Ask pick", "MAPS/TEST.TXT:1:16: error: \"Ask\" is no command: commands are written in lower case (ask)"},
+        {"playsound nosuch.wav", "MAPS/TEST.TXT:1:26: error: playsound \"nosuch.wav\": sfx/nosuch.wav: cannot load "
+                                 "the sound effect: cannot open: No such file or directory"},
+        {"playsound ../x.wav", "MAPS/TEST.TXT:1:26: error: playsound \"../x.wav\": the game refuses the name (name "
+                               "has a \".\" or \"..\" part)"},
+        {"fademusic 0", "MAPS/TEST.TXT:1:26: warning: a fade of 0 ticks is none: the music stops at once"},
+        {"face guard west",
+         "MAPS/TEST.TXT:1:27: warning: \"west\" is no direction (left, right, up, down): this turn does nothing"},
+        {"face gaurd left", "MAPS/TEST.TXT:1:21: warning: face \"gaurd\": no entity of TEST.VEK and no variable has "
+                            "this name, so it means entity 0, the player"},
+        {"place guard 200 3",
+         "MAPS/TEST.TXT:1:28: error: place on 200: the map's cells are 0 to 127; the entity is not placed"},
     };
     for (const auto& c : cases) {
         lintgame(guardsays(c.words));

@@ -5,6 +5,7 @@
 #include "lint.h"
 #include "map/Map.h"
 #include "shell/Names.h"
+#include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
 #include <cstdlib>
@@ -205,16 +206,10 @@ int isspecial(const std::string& w)
     return 0;
 }
 
-const char* const commandwords[] = {"text",    "changemap", "changemusic", "jump",     "int",      "move",
-                                    "track",   "if",        "ifnot",       "set",      "inc",      "erase",
-                                    "delay",   "loadpic",   "clearpic",    "startfx",  "loop",     "loopback",
-                                    "turnon",  "turnoff",   "giveitem",    "takeitem", "changespeed", "changetile", "]",
-                                    "}",       "break",     "ifless",      "ifmore",   "ifnotequal", "ifhas",
-                                    "ifhasnot", "ask",      "insist"};
-
+// The game's own command words.
 int iscommand(const std::string& w)
 {
-    for (const char* c : commandwords)
+    for (int k = 0; const char* c = Scripting::commandword(k); k++)
         if (w == c)
             return 1;
     return 0;
@@ -279,6 +274,7 @@ public:
         textbody(ask, 1);
     }
     void moveblock(const Tok& move);
+    void direction(const Tok& d, const char* otherwise);
     int number(long* value);
     void entity(const char* command);
     void changetile();
@@ -550,6 +546,37 @@ const struct {
              s.report(n, 0, "a speed of " + n.word() + " is raised to 1, the least that finishes a step");
      }},
     {"changetile", [](Scriptlint& s, const Tok&) { s.changetile(); }},
+    {"playsound", [](Scriptlint& s, const Tok&) {
+         const Tok& f = s.next();
+         s.stray(f, "as an effect's name");
+         std::string w = f.word();
+         const char* why = s.lint.engine.namefault(w.c_str(), 31);
+         if (why)
+             s.report(f, 1, "playsound \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
+         else if (s.lint.engine.effect(("sfx/" + w).c_str()))
+             s.lint.said(s.file, f.line, f.col, 1, "playsound \"" + std::string(shown(w.c_str()).text) + "\": ");
+     }},
+    {"stopmusic", [](Scriptlint&, const Tok&) {}},
+    {"fademusic", [](Scriptlint& s, const Tok&) {
+         const Tok& n = s.at(s.i);
+         long v = 0;
+         if (s.number(&v) && v < 1)
+             s.report(n, 0, "a fade of " + n.word() + " ticks is none: the music stops at once");
+     }},
+    {"face", [](Scriptlint& s, const Tok&) {
+         s.entity("face");
+         s.direction(s.next(), "this turn does nothing");
+     }},
+    {"place", [](Scriptlint& s, const Tok&) {
+         s.entity("place");
+         for (int k = 0; k < 2; k++) {
+             const Tok& n = s.at(s.i);
+             long v = 0;
+             if (s.number(&v) && (v < 0 || v >= MAPW))
+                 s.report(n, 1, "place on " + n.word() + ": the map's cells are 0 to " + std::to_string(MAPW - 1) +
+                                    "; the entity is not placed");
+         }
+     }},
     {"]", [](Scriptlint& s, const Tok&) { s.depth = 0; }},
     {"}", [](Scriptlint&, const Tok&) {}},
     {"break", [](Scriptlint&, const Tok&) {}},
@@ -845,9 +872,18 @@ int Scriptlint::answerlist(const Tok& ask)
     return -1;
 }
 
-void Scriptlint::moveblock(const Tok& move)
+void Scriptlint::direction(const Tok& d, const char* otherwise)
 {
     static const char* const directions[] = {"left", "right", "up", "down"};
+    int known = 0;
+    for (const char* s : directions)
+        known |= d.word() == s;
+    if (!known)
+        report(d, 0, "\"" + d.word() + "\" is no direction (left, right, up, down): " + otherwise);
+}
+
+void Scriptlint::moveblock(const Tok& move)
+{
     while (i < end) {
         const Tok& e = at(i);
         if (e.word() == "stop") {
@@ -859,12 +895,7 @@ void Scriptlint::moveblock(const Tok& move)
             return;
         }
         entity("move");
-        const Tok& d = next();
-        int known = 0;
-        for (const char* s : directions)
-            known |= d.word() == s;
-        if (!known)
-            report(d, 0, "\"" + d.word() + "\" is no direction (left, right, up, down): this step does nothing");
+        direction(next(), "this step does nothing");
     }
     report(move, 1, "this move block has no \"stop\": it runs to the end of the file");
 }
