@@ -1,6 +1,7 @@
 // Soundsys: effects through Allegro's sample player, music through DUMB's
-// Allegro glue or, for Ogg Vorbis, through Oggsong; every operation returns 1
-// at once while sound is off. A name
+// Allegro glue or, for Ogg Vorbis, through Oggsong, faded out a step each
+// tick when a script asks; every operation returns 1 at once while sound is
+// off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
@@ -220,11 +221,40 @@ int Soundsys::keepGroovin()
 {
     if (disabled)
         return 1;
+    if ((stream || ogg) && fadeleft) {
+        if (--fadeleft == 0) {
+            endSong();
+            return 0;
+        }
+        if (stream)
+            al_duh_set_volume(stream, (float)fadeleft / fadeticks);
+        else
+            voice_set_volume(ogg->stream->voice, 255 * fadeleft / fadeticks);
+    }
     if (stream)
         al_poll_duh(stream);
     if (ogg)
         ogg->poll();
     return 0;
+}
+
+void Soundsys::endSong()
+{
+    if (disabled)
+        return;
+    stopSong();
+    songname[0] = 0;
+}
+
+void Soundsys::fadeSong(int ticks)
+{
+    if (disabled)
+        return;
+    if (ticks < 1 || !(stream || ogg)) {
+        endSong();
+        return;
+    }
+    fadeticks = fadeleft = ticks;
 }
 
 long Soundsys::stopSong()
@@ -240,5 +270,6 @@ long Soundsys::stopSong()
         unload_duh(module);
     stream = NULL;
     module = NULL;
+    fadeleft = 0;
     return pos;
 }

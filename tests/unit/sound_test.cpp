@@ -421,6 +421,17 @@ TEST_F(Sound, AnOggSongStreamsChosenByItsContentWhateverItsName)
         EXPECT_EQ(s.ogg, nullptr) << name << ": released";
     }
     fs::remove("MUSIC/NAMED.XM");
+    // A fade lowers it tick by tick and then ends it, as for a module.
+    ASSERT_EQ(s.startSong("SPRING.OGG", 0), 0);
+    ASSERT_NE(s.ogg, nullptr);
+    s.fadeSong(4);
+    s.keepGroovin();
+    s.keepGroovin();
+    EXPECT_EQ(voice_get_volume(s.ogg->stream->voice), 255 * 2 / 4) << "half way through the fade";
+    s.keepGroovin();
+    s.keepGroovin();
+    EXPECT_EQ(s.ogg, nullptr) << "the fade ends the song";
+    EXPECT_STREQ(s.songname, "") << "and it is named no more";
     // Started at a position (65536 a second, as for modules), it plays from there.
     ASSERT_EQ(s.startSong("SPRING.OGG", 65536 * 5), 0);
     ASSERT_NE(s.ogg, nullptr);

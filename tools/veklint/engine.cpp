@@ -114,6 +114,7 @@ int Engine::map(const char* name, Enginemap* m)
     m->upperzero = 0;
     m->tile0clear = 1;
     m->spriterows = 0;
+    m->tilecount = 256;
     if (!refused) {
         facts(l, m);
         int mask = bitmap_mask_color(gfx.tiles.pic);
@@ -121,6 +122,7 @@ int Engine::map(const char* name, Enginemap* m)
             for (int x = 0; x < 16; x++)
                 m->tile0clear &= getpixel(gfx.tiles.pic, x, y) == mask;
         m->spriterows = gfx.sprites.pic->h / 32;
+        m->tilecount = gfx.tiles.pic->h / 16 * 8;
     }
     leave(refused);
     std::string file = std::string("MAPS/") + name;

@@ -20,6 +20,7 @@ struct Lintmap {
     std::string name;   // its name inside MAPS/, as scripts name it: "TOWN.VEK", "inn/CELLAR.VEK"
     std::string script; // its script file's name inside MAPS/
     std::vector<Engineent> entities;
+    int tilecount; // tiles in its tile sheet (256 when it did not load)
 };
 
 class Lint {
