@@ -6,7 +6,6 @@
 #include "../common/toolkit.h"
 #include "gfx/Gfx.h"
 #include "gfx/Pngfile.h"
-#include "shell/Files.h"
 #include <algorithm>
 #include <allegro.h>
 #include <map>
@@ -28,9 +27,10 @@ struct Image {
 };
 
 // A PNG through the game's own reader, keeping its alpha.
-int loadpng(const std::string& path, const std::vector<unsigned char>& data, Image& img, std::string& why)
+int loadpng(const std::string& path, const std::string& data, Image& img, std::string& why)
 {
-    if (const char* fault = decodepng(data.data(), data.size(), (long)MAXSIDE * MAXSIDE, MAXSIDE, img.w, img.h, img.px)) {
+    if (const char* fault = decodepng((const unsigned char*)data.data(), data.size(), (long)MAXSIDE * MAXSIDE, MAXSIDE,
+                                      img.w, img.h, img.px)) {
         why = format("picture %s: %s", path.c_str(), fault);
         return 1;
     }
@@ -73,12 +73,16 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
     return 0;
 }
 
-// Chosen by content, as the game chooses: a PNG keeps its alpha here.
+// A picture that is a regular file, chosen by content as the game chooses:
+// a PNG keeps its alpha here.
 int loadimage(const std::string& path, Image& img, std::string& why)
 {
-    std::vector<unsigned char> data;
-    if (readbounded(path.c_str(), data, 8L * MAXSIDE * MAXSIDE) == READ_OK && data.size() >= 8 &&
-        !memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8))
+    std::string data;
+    if (readregular(path, data, why)) {
+        why = format("picture %s: ", path.c_str()) + why;
+        return 1;
+    }
+    if (!data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8))
         return loadpng(path, data, img, why);
     return loadallegro(path, img, why);
 }
