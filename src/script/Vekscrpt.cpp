@@ -265,6 +265,17 @@ static int holding(Scripting& s, int want)
     return 0;
 }
 
+// The file the next word names inside its folder, into path (48 bytes):
+// 1, or 0 with a message when the rule for names refuses it.
+static int filepath(Scripting& s, const char* what, const char* folder, char* path)
+{
+    s.grabword();
+    if (!goodname(what, s.word, 31))
+        return 0;
+    snprintf(path, 48, "%s/%s", folder, s.word);
+    return 1;
+}
+
 // The facing a direction word names (as a step that way leaves it), or -1.
 static int direction(const char* word)
 {
@@ -438,11 +449,9 @@ static const struct Command {
          return 0;
      }},
     {"loadpic", [](Scripting& s, char*) {
-         s.grabword();
-         if (!goodname("picture", s.word, 31))
-             return 0;
          char path[48];
-         snprintf(path, sizeof path, "GFX/%s", s.word);
+         if (!filepath(s, "picture", "GFX", path))
+             return 0;
          // The picture layer stays one 320x240 surface: the picture's top
          // left is copied into it, and one that cannot be loaded leaves it
          // as it was. Whatever its name, the file is read as a PCX.
@@ -507,12 +516,9 @@ static const struct Command {
          return 0;
      }},
     {"playsound", [](Scripting& s, char*) {
-         s.grabword();
-         if (!goodname("sound effect", s.word, 31))
-             return 0;
          char path[48];
-         snprintf(path, sizeof path, "sfx/%s", s.word);
-         soundsys.playSound(path, 0);
+         if (filepath(s, "sound effect", "sfx", path))
+             soundsys.playSound(path, 0);
          return 0;
      }},
     {"stopmusic", [](Scripting&, char*) {
