@@ -225,7 +225,6 @@ int Scripting::getnumber()
     return found;
 }
 
-
 static int is(const char* a, const char* b)
 {
     return strcmp(a, b) == 0;

@@ -424,6 +424,8 @@ TEST(Veklint, QuestionsValuesAndConditionsAreChecked)
     } cases[] = {
         {"ask pick { Q } Yes No",
          "MAPS/TEST.TXT:1:16: error: this question has no \"stop\": \"}\" would be taken for an answer"},
+        {"ask { Which? } Yes No stop", "MAPS/TEST.TXT:1:20: error: ask needs a variable before its \"{\": the "
+                                       "\"{\" is taken for the variable's name"},
         {"ask pick { Q } Yes stop", "MAPS/TEST.TXT:1:16: warning: this question has 1 answer: it offers two to four"},
         {"ask pick { Q } A B C D E stop",
          "MAPS/TEST.TXT:1:16: error: this question has 5 answers: only the first 4 are shown and can be chosen"},

@@ -269,7 +269,11 @@ public:
     int answerlist(const Tok& ask);
     void question(const Tok& ask)
     {
-        stray(next(), "as a variable's name");
+        const Tok& v = next();
+        stray(v, "as a variable's name");
+        if (v.word() == "{" && !v.quoted)
+            report(v, 1, ask.word() + " needs a variable before its \"{\": the \"{\" is taken for the "
+                                      "variable's name");
         textbody(ask, 1);
     }
     void moveblock(const Tok& move);
