@@ -202,6 +202,7 @@ void Scripting::expand()
 {
     if (word[0] != '$')
         return;
+    current = nullptr; // word no longer holds the word as read
     if (word[1] == '$') {
         memmove(word, word + 1, strlen(word));
         return;
