@@ -41,15 +41,13 @@ test: build-test
 
 # arm64: Debian's cross compiler with the arm64 libraries unpacked beside
 # the build (tools/cross/arm64-sysroot), the demo's files made by this
-# machine's tools, and the unit tests (the recorded walks among them) run
-# under qemu-user.
-test-arm64: deps
+# machine's tools (those of NATIVE), and the unit tests (the recorded walks
+# among them) run under qemu-user.
+test-arm64: $(NATIVE)
 	@./tools/install-deps arm64
-	@cmake -S . -B build-host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build build-host -j $(JOBS)
 	@./tools/cross/arm64-sysroot build-arm64/sysroot
-	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
-		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/build-host >/dev/null
+	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
+		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) >/dev/null
 	@cmake --build build-arm64 -j $(JOBS)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
@@ -93,4 +91,4 @@ bench: build
 	./build/bench/vekbench
 
 clean:
-	rm -rf build build-test build-fuzz build-web
+	rm -rf build build-test build-fuzz build-web build-arm64
