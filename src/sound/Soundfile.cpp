@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dumb.h>
 
 const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT"};
 
@@ -377,4 +378,27 @@ int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
     else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
     return r != READ_OK;
+}
+
+DUH* loadsong(const char* path, char* why)
+{
+    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
+                                                              dumb_read_s3m_quick, dumb_read_it_quick};
+    std::vector<unsigned char> data;
+    if (readsoundfile(path, data, why))
+        return NULL;
+    int format = songformat(data.data(), data.size());
+    char fault[WHYSIZE];
+    if (checksong(format, data.data(), data.size(), fault)) {
+        snprintf(why, WHYSIZE, "%s%s%s", format ? songformatnames[format] : "", format ? " module refused: " : "",
+                 fault);
+        return NULL;
+    }
+    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
+    DUH* duh = f ? readers[format](f) : NULL;
+    if (f)
+        dumbfile_close(f);
+    if (!duh)
+        snprintf(why, WHYSIZE, "DUMB refuses this %s module", songformatnames[format]);
+    return duh;
 }

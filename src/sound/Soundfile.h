@@ -1,6 +1,7 @@
 // Soundfile: the checks a WAV effect and a song pass, whole and by Vek's own
-// code, before Allegro's or DUMB's reader sees them, and the song's format
-// told by its content. Run at every playSound and startSong, never per tick.
+// code, before Allegro's or DUMB's reader sees them, the song's format told
+// by its content, and the song read by DUMB from the checked bytes. Run at
+// every playSound and startSong, never per tick; the tools read songs here too.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -34,3 +35,9 @@ int checksong(int format, const unsigned char* data, size_t size, char* why);
 // Reads a whole sound file into data, at most SOUNDFILEMAX bytes. 0, or 1
 // with the reason in why.
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why);
+
+// A song file read whole, its format told, checked, and read by DUMB's quick
+// reader of that format from memory (no play-through on loading): the song,
+// or NULL with the reason in why.
+typedef struct DUH DUH;
+DUH* loadsong(const char* path, char* why);

@@ -138,34 +138,6 @@ int Soundsys::stopSound()
     return 0;
 }
 
-// The song in the file path, of whichever format DUMB plays its content is,
-// checked whole and read from memory (DUMB's quick readers: no play-through
-// on loading). NULL after one line saying why.
-static DUH* loadsong(const char* path)
-{
-    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
-                                                              dumb_read_s3m_quick, dumb_read_it_quick};
-    std::vector<unsigned char> data;
-    char why[WHYSIZE];
-    if (readsoundfile(path, data, why)) {
-        fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
-        return NULL;
-    }
-    int format = songformat(data.data(), data.size());
-    if (checksong(format, data.data(), data.size(), why)) {
-        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s\n", shown(path).text, format ? songformatnames[format] : "",
-                format ? " module refused: " : "", why);
-        return NULL;
-    }
-    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
-    DUH* duh = f ? readers[format](f) : NULL;
-    if (f)
-        dumbfile_close(f);
-    if (!duh)
-        fprintf(stderr, "vek: %s: cannot load the song: DUMB refuses this %s module\n", shown(path).text, songformatnames[format]);
-    return duh;
-}
-
 int Soundsys::startSong(const char* name, long pos)
 {
     if (disabled)
@@ -182,7 +154,10 @@ int Soundsys::startSong(const char* name, long pos)
     else if (goodname("song", songname, sizeof songname - 1)) {
         char path[40];
         snprintf(path, sizeof path, "MUSIC/%s", songname);
-        module = loadsong(path);
+        char why[WHYSIZE];
+        module = loadsong(path, why);
+        if (!module)
+            fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
         if (module) {
             stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
             if (!stream) {

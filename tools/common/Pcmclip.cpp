@@ -1,7 +1,9 @@
-// Pcmclip: offline rendering through DUMB's own renderer (the same mixing the
-// game's stream uses, stopped at the song's loop), reading and writing plain
+// Pcmclip: offline rendering through DUMB's own renderer (the song read and
+// checked as the game reads it, of any format the game plays, and the same
+// mixing the game's stream uses, stopped at the song's loop), reading and writing plain
 // PCM WAV files, and loudness and spectrum measures over a clip.
 #include "common/Pcmclip.h"
+#include "sound/Soundfile.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -19,10 +21,10 @@ int Pcmclip::render(const char* path, int freq, double maxseconds)
     looped = 0;
     frequency = freq;
     channels = 2;
-    dumb_register_stdfiles();
-    DUH* duh = dumb_load_xm(path);
+    char why[WHYSIZE];
+    DUH* duh = loadsong(path, why);
     if (!duh) {
-        fprintf(stderr, "%s: not an XM module DUMB can load\n", path);
+        fprintf(stderr, "%s: cannot load the song: %s\n", path, why);
         return 1;
     }
     DUH_SIGRENDERER* sr = duh_start_sigrenderer(duh, 0, channels, 0);

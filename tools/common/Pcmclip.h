@@ -18,7 +18,8 @@ public:
     int looped;             // the render stopped where the song starts over
 
     Pcmclip();
-    // Renders the XM module at path until it loops (or maxseconds have passed).
+    // Renders the song at path (any module the game plays, read and checked
+    // as the game reads it) until it loops (or maxseconds have passed).
     // 0, or 1 with a message on standard error naming the file.
     int render(const char* path, int freq, double maxseconds);
     int loadwav(const char* path); // 16-bit PCM WAV; 0, or 1 with a message

@@ -9,9 +9,10 @@
 
 static const char usage[] =
     "usage: vekmusic SCORE OUT.XM                 compile a score into an XM module\n"
-    "       vekmusic --render IN.XM [OUT.WAV]     play a module through DUMB until it loops\n"
-    "       vekmusic --measure IN.WAV [REF.XM]    length, loudness and spectrum of a recording;\n"
-    "                                             with REF, how much it sounds like that song\n"
+    "       vekmusic --render SONG [OUT.WAV]      play a module (XM, MOD, S3M or IT, checked as the\n"
+    "                                             game checks it) through DUMB until it loops\n"
+    "       vekmusic --measure IN.WAV [SONG]      length, loudness and spectrum of a recording;\n"
+    "                                             with SONG, how much it sounds like that song\n"
     "The score format is described in docs/music.md.\n";
 
 // One line of measures of a clip, with its spectrum for further use.
