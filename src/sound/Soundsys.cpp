@@ -3,10 +3,12 @@
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
+#include "shell/Device.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
 #include "sound/Soundfile.h"
 #include "shell/Vek.h"
+#include <alsa/asoundlib.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +24,18 @@ Soundsys::~Soundsys()
         destroy_sample(sample);
 }
 
+// ALSA's own reports (eight lines on a machine without a sound card) are
+// not the player's business: the game says once that it plays silent.
+static void alsaquiet(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 int Soundsys::init()
 {
     atexit(&dumb_exit);
     dumb_register_stdfiles();
-    disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
-    if (disabled)
-        return 1;
     // A settings file the game cannot use leaves sound off.
     if (usesettings("soundsys.ini")) {
-        remove_sound();
         disabled = 1;
         return -1;
     }
@@ -56,6 +60,13 @@ int Soundsys::init()
     configkeys(music, 1);
     for (const auto& k : keys)
         *k.place = configint("music", k.key, k.fallback, k.low, k.high);
+    // Sound turned off is never opened.
+    if (disabled)
+        return 1;
+    snd_lib_error_set_handler(alsaquiet);
+    disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
+    if (!device.headless && (disabled || !digi_driver || digi_driver->id == DIGI_NONE))
+        fprintf(stderr, "vek: no sound device could be opened; the game plays silent\n");
     return disabled ? 1 : 0;
 }
 

@@ -31,10 +31,11 @@ struct Savecheck {
 
 // Checks a whole save file before anything is taken from it: every count
 // against the file's length, at least one member and one entity, names that
-// end within their fields, file names for the song and the map's script and
-// pictures that pass the loaders' name rule (shell/Names.h), an inventory
-// the game could have made and, when itemcount is above 0, only items below
-// itemcount. Returns 0, or 1 with the fault in c.
+// end within their fields, entity speeds of 1 or more, file names for the
+// song and the map's script and pictures that pass the loaders' name rule
+// (shell/Names.h), an inventory the game could have made and, when
+// itemcount is above 0, only items below itemcount. Returns 0, or 1 with
+// the fault in c.
 int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& c);
 
 // Reads a whole file (at most SAVEMAX bytes). 0, or 1 with a message naming it.

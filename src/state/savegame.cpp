@@ -153,9 +153,17 @@ int Checker::run(int itemcount)
     pos += MAPHEADER - 4;
     if (count(c.entities, 1, SAVEENTRECORD, 0, "the entity count"))
         return 1;
-    for (int i = 0; i < c.entities; i++, pos += SAVEENTRECORD)
+    for (int i = 0; i < c.entities; i++, pos += SAVEENTRECORD) {
         if (text(pos, 16, TEXT, "an entity's name"))
             return 1;
+        // The speed is the pixels a step moves each tick: the game sets 2
+        // or 4, and scripts 1 or more. At 0 or below a step never ends.
+        int32_t speed;
+        memcpy(&speed, &f[pos + SAVEENTRECORD - 4], 4);
+        if (speed < 1)
+            return fault(pos + SAVEENTRECORD - 4, "entity %d's speed is %d; an entity moves at least 1 pixel a tick",
+                         i, speed);
+    }
     uint64_t whole = savelength(c.members, c.vars, c.entities);
     if (f.size() != whole)
         return fault(whole, "the file goes on past the last entity, where a save ends (%llu bytes more)",

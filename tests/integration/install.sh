@@ -50,10 +50,18 @@ if command -v man > /dev/null; then
     man -l "$page" 2>&1 | grep -q "saves" || fail "man cannot show vek.6"
 fi
 
-# The menu entry: the installed program and an icon of the size it is under.
+# The menu entry: the installed program by its name (as the desktop finds
+# every installed game on its PATH) and an icon of the size it is under; it
+# and the software centres' description are in the install manifest, as
+# every installed file is.
 entry=$prefix/share/applications/vek.desktop
-exec=$(sed -n 's/^Exec=//p' "$entry")
-expect "the menu entry's program" "$exec" "$prefix/bin/vek"
+[ -x "$prefix/bin/$(sed -n 's/^Exec=//p' "$entry")" ] || fail "the menu entry's program is not in bin/: $(grep ^Exec= "$entry")"
+metainfo=$prefix/share/metainfo/io.github.vek_engine.vek.metainfo.xml
+appstreamcli validate --no-net "$metainfo" > "$tmp/appstream.log" 2>&1 ||
+    fail "the AppStream description does not validate: $(cat "$tmp/appstream.log")"
+for f in "$entry" "$metainfo"; do
+    grep -qxF "$f" "$VEK_BUILD/install_manifest.txt" || fail "$f is not in install_manifest.txt"
+done
 expect "the menu entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "vek"
 grep -q '^Categories=.*Game;' "$entry" || fail "the menu entry is not among the games"
 expect "the icon" "$(pngsize "$prefix/share/icons/hicolor/48x48/apps/vek.png")" "48x48"

@@ -729,7 +729,7 @@ int runtool(const char* tool, const std::string& source, const std::string& args
     std::string dir = testdir() + "/tooltest";
     fs::create_directories(dir);
     std::ofstream(dir + "/in.txt", std::ios::binary) << source;
-    std::string cmd = std::string(VEK_BUILD_DIR) + "/" + tool + " " + dir + "/in.txt " + args + " 2> " + dir + "/err";
+    std::string cmd = std::string(VEK_RUN VEK_BUILD_DIR) + "/" + tool + " " + dir + "/in.txt " + args + " 2> " + dir + "/err";
     int status = system(cmd.c_str());
     err = readfile(dir + "/err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
