@@ -234,6 +234,14 @@ static int checkxm(Walk& w)
     return 0;
 }
 
+// The rate a sample of an S3M or IT plays at middle C: DUMB divides by it
+// (0 stops the program) and loops for ever on one of 2^31 or more; the
+// trackers write at most 9999999.
+static int playablespeed(unsigned long hz)
+{
+    return hz >= 1 && hz <= 9999999;
+}
+
 // An S3M: its header, orders and the paragraph (16-byte) offsets of its
 // instruments, each an 80-byte header inside the file whose sample data
 // (which DUMB takes memory for first) is inside it too.
@@ -256,6 +264,9 @@ static int checks3m(Walk& w)
         const unsigned char* b = w.d + at;
         if (b[0] != 1)
             continue; // no sample
+        w.pos = at + 32;
+        if (!playablespeed(le32(b + 32)))
+            return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 32));
         size_t bytes = le32(b + 16) << (b[31] >> 1 & 1) << (b[31] >> 2 & 1);
         at = 16 * ((size_t)b[13] << 16 | le16(b + 14));
         w.pos = at;
@@ -299,6 +310,10 @@ static int checkit(Walk& w)
         const unsigned char* b = w.d + w.pos;
         if (sample) {
             int flags = b[0x12];
+            if (flags & 1 && !playablespeed(le32(b + 0x3c))) {
+                w.pos += 0x3c;
+                return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 0x3c));
+            }
             if ((flags & 13) == 13)
                 return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", flags);
             // DUMB takes memory for the length first; a compressed sample

@@ -27,7 +27,8 @@ int checkwav(const unsigned char* data, size_t size, char* why);
 // leaks what it took): an XM's header, its patterns decoding to their rows,
 // its instruments and their sample data all inside the file; an IT's and an
 // S3M's samples (and an IT's patterns) inside it, none that DUMB cannot take;
-// a tempo DUMB can play (an XM's BPM, an S3M's and an IT's initial tempo);
+// a tempo DUMB can play (an XM's BPM, an S3M's and an IT's initial tempo)
+// and samples of an S3M or IT at a rate it can play;
 // no FLT8 MOD (which crashes DUMB). Other MODs pass: DUMB refuses damaged ones
 // cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
