@@ -395,10 +395,19 @@ int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
     return r != READ_OK;
 }
 
-DUH* loadsong(const char* path, char* why)
+DUH* readsong(int format, const unsigned char* data, size_t size)
 {
     static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
                                                               dumb_read_s3m_quick, dumb_read_it_quick};
+    DUMBFILE* f = format > SONG_NONE && format < SONG_FORMATS ? dumbfile_open_memory((const char*)data, (long)size) : NULL;
+    DUH* duh = f ? readers[format](f) : NULL;
+    if (f)
+        dumbfile_close(f);
+    return duh;
+}
+
+DUH* loadsong(const char* path, char* why)
+{
     std::vector<unsigned char> data;
     if (readsoundfile(path, data, why))
         return NULL;
@@ -409,10 +418,7 @@ DUH* loadsong(const char* path, char* why)
                  fault);
         return NULL;
     }
-    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
-    DUH* duh = f ? readers[format](f) : NULL;
-    if (f)
-        dumbfile_close(f);
+    DUH* duh = readsong(format, data.data(), data.size());
     if (!duh)
         snprintf(why, WHYSIZE, "DUMB refuses this %s module", songformatnames[format]);
     return duh;

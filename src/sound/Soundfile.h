@@ -37,8 +37,12 @@ int checksong(int format, const unsigned char* data, size_t size, char* why);
 // with the reason in why.
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why);
 
+typedef struct DUH DUH;
+// A song of the format songformat told, that passed checksong, read by
+// DUMB's quick reader of that format from memory; NULL when DUMB refuses it.
+DUH* readsong(int format, const unsigned char* data, size_t size);
+
 // A song file read whole, its format told, checked, and read by DUMB's quick
 // reader of that format from memory (no play-through on loading): the song,
 // or NULL with the reason in why.
-typedef struct DUH DUH;
 DUH* loadsong(const char* path, char* why);
