@@ -203,6 +203,17 @@ static int options(int argc, char** argv, Options& o)
         std::string ticks, scale;
         if (a == "--help") {
             fputs(usage, stdout);
+            // The script's command words, as docs/scripting.md describes them.
+            printf("Script commands (docs/scripting.md):\n ");
+            for (int k = 0, col = 1; const char* w = Scripting::commandword(k); k++) {
+                col += (int)strlen(w) + 1;
+                if (col > 100) {
+                    printf("\n ");
+                    col = (int)strlen(w) + 2;
+                }
+                printf(" %s", w);
+            }
+            printf("\n");
             return 0;
         } else if (a == "--version") {
             printf("vek %s\n", VEK_VERSION);
