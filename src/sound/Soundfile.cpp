@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dumb.h>
 
 const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT", "Ogg Vorbis"};
 
@@ -236,6 +237,14 @@ static int checkxm(Walk& w)
     return 0;
 }
 
+// The rate a sample of an S3M or IT plays at middle C: DUMB divides by it
+// (0 stops the program) and loops for ever on one of 2^31 or more; the
+// trackers write at most 9999999.
+static int playablespeed(unsigned long hz)
+{
+    return hz >= 1 && hz <= 9999999;
+}
+
 // An S3M: its header, orders and the paragraph (16-byte) offsets of its
 // instruments, each an 80-byte header inside the file whose sample data
 // (which DUMB takes memory for first) is inside it too.
@@ -258,6 +267,9 @@ static int checks3m(Walk& w)
         const unsigned char* b = w.d + at;
         if (b[0] != 1)
             continue; // no sample
+        w.pos = at + 32;
+        if (!playablespeed(le32(b + 32)))
+            return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 32));
         size_t bytes = le32(b + 16) << (b[31] >> 1 & 1) << (b[31] >> 2 & 1);
         at = 16 * ((size_t)b[13] << 16 | le16(b + 14));
         w.pos = at;
@@ -301,6 +313,10 @@ static int checkit(Walk& w)
         const unsigned char* b = w.d + w.pos;
         if (sample) {
             int flags = b[0x12];
+            if (flags & 1 && !playablespeed(le32(b + 0x3c))) {
+                w.pos += 0x3c;
+                return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 0x3c));
+            }
             if ((flags & 13) == 13)
                 return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", flags);
             // DUMB takes memory for the length first; a compressed sample
@@ -440,4 +456,29 @@ int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
     else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
     return r != READ_OK;
+}
+
+DUH* readsong(int format, const unsigned char* data, size_t size)
+{
+    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
+                                                              dumb_read_s3m_quick, dumb_read_it_quick};
+    DUMBFILE* f = format > SONG_NONE && format < SONG_FORMATS && readers[format] ? dumbfile_open_memory((const char*)data, (long)size) : NULL;
+    DUH* duh = f ? readers[format](f) : NULL;
+    if (f)
+        dumbfile_close(f);
+    return duh;
+}
+
+int loadsong(const char* path, std::vector<unsigned char>& data, char* why)
+{
+    if (readsoundfile(path, data, why))
+        return SONG_NONE;
+    int format = songformat(data.data(), data.size());
+    char fault[WHYSIZE];
+    if (checksong(format, data.data(), data.size(), fault)) {
+        snprintf(why, WHYSIZE, "%s%s%s", format ? songformatnames[format] : "",
+                 format == SONG_OGG ? " song refused: " : format ? " module refused: " : "", fault);
+        return SONG_NONE;
+    }
+    return format;
 }

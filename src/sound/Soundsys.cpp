@@ -157,16 +157,9 @@ int Soundsys::stopSound()
 static int readsong(const char* path, std::vector<unsigned char>& data)
 {
     char why[WHYSIZE];
-    if (readsoundfile(path, data, why)) {
+    int format = loadsong(path, data, why);
+    if (!format)
         fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
-        return SONG_NONE;
-    }
-    int format = songformat(data.data(), data.size());
-    if (checksong(format, data.data(), data.size(), why)) {
-        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s\n", shown(path).text, format ? songformatnames[format] : "",
-                format == SONG_OGG ? " song refused: " : format ? " module refused: " : "", why);
-        return SONG_NONE;
-    }
     return format;
 }
 
@@ -174,12 +167,7 @@ static int readsong(const char* path, std::vector<unsigned char>& data)
 // after one line saying why.
 static DUH* loadmodule(const char* path, int format, const std::vector<unsigned char>& data)
 {
-    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
-                                                              dumb_read_s3m_quick, dumb_read_it_quick};
-    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
-    DUH* duh = f ? readers[format](f) : NULL;
-    if (f)
-        dumbfile_close(f);
+    DUH* duh = readsong(format, data.data(), data.size());
     if (!duh)
         fprintf(stderr, "vek: %s: cannot load the song: DUMB refuses this %s module\n", shown(path).text, songformatnames[format]);
     return duh;

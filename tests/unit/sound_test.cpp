@@ -256,16 +256,18 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 
 // A tempo DUMB divides by, 0, once killed the game when the song began to
 // play: an XM's BPM (DUMB takes the word's low byte, so 256 and 65280 are 0
-// too), an S3M's and an IT's initial tempo. Each is refused, and the same
-// songs with a tempo of 1 play and render.
-TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
+// too), an S3M's and an IT's initial tempo; so did a sample's rate at middle
+// C of 0, and one of 2^31 Hz or more hung it. Each is refused, and the same
+// songs with a tempo or rate of 1 play and render.
+TEST_F(Sound, ASongWhoseTempoOrRateDUMBCannotPlayIsRefusedBeforeItPlays)
 {
     std::string seeds = std::string(VEK_FIXTURES) + "/../../fuzz/seeds/";
     const struct {
         const char* name;
         std::string from;
         size_t at;
-        int value; // a little-endian word at at for the XM, a byte for the others
+        int value; // a little-endian word at at for the XM, a byte for the others (a rate's
+                   // lowest byte set clears the three above it; its highest byte is set alone)
         const char* message; // "" when it plays
     } cases[] = {
         {"BPM0.XM", "MUSIC/TOWN.XM", 78, 0, "XM module refused: a BPM of 0, whose low byte DUMB takes: 0"},
@@ -276,6 +278,13 @@ TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
         {"TEMPO1.S3M", seeds + "tiny.s3m", 0x32, 1, ""},
         {"TEMPO0.IT", seeds + "tiny.it", 0x33, 0, "IT module refused: an initial tempo of 0, which DUMB cannot play, at byte 51"},
         {"TEMPO1.IT", seeds + "tiny.it", 0x33, 1, ""},
+        // a sample's rate at middle C: 0 divides, 2^31 and more never end a render
+        {"RATE0.S3M", seeds + "tiny.s3m", 112 + 32, 0, "S3M module refused: a sample played at 0 Hz, which DUMB cannot play, at byte 144"},
+        {"RATEHIGH.S3M", seeds + "tiny.s3m", 112 + 35, 0x80, "S3M module refused: a sample played at 2147492011 Hz"},
+        {"RATE1.S3M", seeds + "tiny.s3m", 112 + 32, 1, ""},
+        {"RATE0.IT", seeds + "tiny.it", 202 + 0x3c, 0, "IT module refused: a sample played at 0 Hz, which DUMB cannot play, at byte 262"},
+        {"RATEHIGH.IT", seeds + "tiny.it", 202 + 0x3f, 0xf4, "IT module refused: a sample played at 4093649067 Hz"},
+        {"RATE1.IT", seeds + "tiny.it", 202 + 0x3c, 1, ""},
     };
     for (const auto& c : cases) {
         std::string song = readfile(c.from);
@@ -283,6 +292,8 @@ TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
         song[c.at] = (char)(c.value & 255);
         if (c.at == 78)
             song[c.at + 1] = (char)(c.value >> 8);
+        if (strstr(c.name, "RATE") && !strstr(c.name, "HIGH"))
+            song.replace(c.at + 1, 3, 3, '\0');
         writefile(std::string("MUSIC/") + c.name, song);
         std::string err = stderrof([&] {
             s.startSong(c.name, 0);

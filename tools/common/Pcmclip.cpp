@@ -2,6 +2,7 @@
 // game's stream uses, stopped at the song's loop) or libvorbisfile, reading and writing plain
 // PCM WAV files, and loudness and spectrum measures over a clip.
 #include "common/Pcmclip.h"
+#include "sound/Soundfile.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -62,24 +63,17 @@ int Pcmclip::render(const char* path, int freq, double maxseconds)
     looped = 0;
     frequency = freq;
     channels = 2;
-    // Told by its content and checked as the game does before a library reads it.
-    static DUH* (*const loaders[SONG_FORMATS])(const char*) = {NULL, dumb_load_xm, dumb_load_mod, dumb_load_s3m,
-                                                                dumb_load_it};
+    // Told by its content, checked and read as the game reads it.
     std::vector<unsigned char> data;
     char why[WHYSIZE];
-    if (readsoundfile(path, data, why)) {
-        fprintf(stderr, "%s: %s\n", path, why);
-        return 1;
-    }
-    int format = songformat(data.data(), data.size());
-    if (checksong(format, data.data(), data.size(), why)) {
-        fprintf(stderr, "%s: %s\n", path, why);
+    int format = loadsong(path, data, why);
+    if (!format) {
+        fprintf(stderr, "%s: cannot load the song: %s\n", path, why);
         return 1;
     }
     if (format == SONG_OGG)
         return renderogg(*this, path, freq, maxseconds);
-    dumb_register_stdfiles();
-    DUH* duh = loaders[format](path);
+    DUH* duh = readsong(format, data.data(), data.size());
     if (!duh) {
         fprintf(stderr, "%s: DUMB refuses this %s module\n", path, songformatnames[format]);
         return 1;
