@@ -5,6 +5,7 @@
 #include "map/Map.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,7 +63,9 @@ void Mapent::update()
             return; // a facing no step is ever made in
         const auto& s = steptable[facing];
         int32_t& off = s.horizontal ? xoff : yoff;
-        off += s.sign * speed;
+        // Any speed past a tile's 16 pixels ends the step at this update,
+        // as 16 does: counting no more than 16 keeps the offset in range.
+        off += s.sign * std::min(speed, (int32_t)16);
         if (s.sign > 0 ? off > 15 : off < -15) {
             off = 0;
             if (s.horizontal)

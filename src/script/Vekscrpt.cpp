@@ -6,6 +6,7 @@
 #include "gui/vekgui.h"
 #include "map/Map.h"
 #include "shell/Controls.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 const char* const Scripting::statenames[NSTATES] = {
 #define VEK_STATE_NAME(s) #s,
@@ -23,32 +25,53 @@ const char* const Scripting::statenames[NSTATES] = {
 };
 
 Scripting::Scripting()
-    : state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0), tick(0), spent(0),
-      warned(0)
+    : at(0), isopen(0), state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0), tick(0),
+      spent(0), warned(0)
 {
     word[0] = 0;
     filename[0] = 0;
     asked[0] = 0;
     answers = escapes = 0;
+    closefile();
 }
 
 int Scripting::getfile(const char* name)
 {
-    if (infile.is_open())
-        infile.close();
-    infile.clear();
+    closefile();
     snprintf(filename, sizeof filename, "MAPS/%s", name);
     // A script that cannot be read ends at once, as if its file held only
     // "=EOF=": grabword gives that word while no file is open.
-    if (goodname("script file", name, 31)) {
-        infile.open(filename, std::ios::binary);
-        if (!infile.is_open())
-            fprintf(stderr, "vek: %s: cannot open the script file\n", shown(filename).text);
-    }
+    if (goodname("script file", name, 31))
+        openfile(filename);
     runon = 1;
     loopmark = 0;
     tick = spent = warned = 0;
     return 0;
+}
+
+void Scripting::openfile(const char* path)
+{
+    closefile();
+    int r = readbounded(path, file, SCRIPTMAX);
+    if (r == READ_OK)
+        isopen = 1;
+    else if (r == READ_TOOLONG)
+        fprintf(stderr, "vek: %s: the script file is longer than %d bytes; not run\n", shown(path).text,
+                (int)SCRIPTMAX);
+    else
+        fprintf(stderr, "vek: %s: cannot %s the script file\n", shown(path).text,
+                r == READ_CANNOTOPEN ? "open" : "read");
+    if (!isopen)
+        file.clear();
+}
+
+void Scripting::closefile()
+{
+    file.clear();
+    at = 0;
+    isopen = 0;
+    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, 0, 0, ""});
+    current = nullptr;
 }
 
 static int separator(int c)
@@ -58,19 +81,39 @@ static int separator(int c)
 
 int Scripting::grabword()
 {
+    Cachedword& kept = cache[at % CACHED];
+    current = &kept;
+    if (kept.from == at) {
+        memcpy(word, kept.word, sizeof word);
+        at = kept.to;
+        return 0;
+    }
+    kept.from = at;
+    readword();
+    kept.to = at;
+    kept.command = NOTLOOKEDUP;
+    kept.numbered = 0;
+    memcpy(kept.word, word, sizeof word);
+    return 0;
+}
+
+void Scripting::readword()
+{
     int n = 0;
     word[0] = 0;
-    std::filebuf* in = infile.rdbuf();
-    int c = EOF;
-    if (infile.is_open())
-        do
-            c = in->sbumpc();
-        while (separator(c));
+    const unsigned char* p = file.data();
+    size_t end = file.size();
+    // Past the end of the file (or with none open) every read is EOF.
+    auto next = [&]() -> int { return at < end ? p[at++] : EOF; };
+    int c;
+    do
+        c = next();
+    while (separator(c));
     // The end of the file reads as "=EOF=", however often it is asked for,
     // so a file without that last word still ends its script.
     if (c == EOF) {
         strcpy(word, "=EOF=");
-        return 0;
+        return;
     }
     // A word longer than the buffer is cut; the rest of it is read and lost.
     auto put = [&](int ch) {
@@ -78,26 +121,25 @@ int Scripting::grabword()
             word[n++] = (char)ch;
     };
     if (c == '|') {
-        while ((c = in->sbumpc()) != EOF && c != '|')
+        while ((c = next()) != EOF && c != '|')
             put(c);
     } else {
         put(c);
-        while ((c = in->sbumpc()) != EOF && !separator(c))
+        while ((c = next()) != EOF && !separator(c))
             put(c);
     }
     word[n] = 0;
-    return 0;
 }
 
-std::streampos Scripting::tell()
+size_t Scripting::tell()
 {
-    return infile.is_open() ? infile.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(0);
+    return at;
 }
 
-void Scripting::seek(std::streampos pos)
+// A place past the end of the file reads as its end.
+void Scripting::seek(size_t pos)
 {
-    if (infile.is_open())
-        infile.rdbuf()->pubseekpos(pos, std::ios::in);
+    at = pos;
 }
 
 Mapent* Scripting::entity(int index, const char* command)
@@ -111,11 +153,16 @@ Mapent* Scripting::entity(int index, const char* command)
 
 int Scripting::findvar(const char* name)
 {
-    int found = -1;
-    for (int i = 0; i < (int)gamevars.vars.size(); i++)
-        if (strcmp(gamevars.vars[i].name, name) == 0)
-            found = i;
-    return found;
+    return gamevars.vars.find(name);
+}
+
+// Whether two words are the same (compared here: they are short, and most
+// differ in their first letter).
+static inline int is(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        a++, b++;
+    return *a == *b;
 }
 
 // The last entry of the item table named so, or 0, the empty-slot entry.
@@ -178,30 +225,53 @@ void Scripting::expand()
     }
 }
 
-// A decimal literal as atoi reads it: sign, digits, then anything.
+// A decimal literal as atoi reads it: sign, digits, then anything. A word
+// of up to 18 digits and nothing else, the common case, is worked out here
+// as strtol would (no 18-digit number overflows its long).
 static int literal(const char* w)
 {
+    long v = 0;
+    int n = 0;
+    for (; n < 19 && w[n] >= '0' && w[n] <= '9'; n++)
+        v = v * 10 + (w[n] - '0');
+    if (n > 0 && n < 19 && w[n] == 0)
+        return (int)v;
     return (int)strtol(w, nullptr, 10);
+}
+
+int Scripting::wordliteral()
+{
+    if (!current)
+        return literal(word);
+    if (!current->numbered) {
+        current->number = literal(word);
+        current->numbered = 1;
+    }
+    return current->number;
 }
 
 int Scripting::getnumber()
 {
-    if (strcmp(word, "_PLAYERX_") == 0)
+    // A word read before as a literal other than 0 is that number (no
+    // special word or name is one).
+    if (current && current->numbered && current->number)
+        return current->number;
+    if (is(word, "_PLAYERX_"))
         return map.entities[0].xpos;
-    if (strcmp(word, "_PLAYERY_") == 0)
+    if (is(word, "_PLAYERY_"))
         return map.entities[0].ypos;
-    if (strcmp(word, "_SELF_") == 0)
+    if (is(word, "_SELF_"))
         return scriptme;
-    if (strcmp(word, "_SELFX_") == 0 || strcmp(word, "_SELFY_") == 0) {
+    if (is(word, "_SELFX_") || is(word, "_SELFY_")) {
         int x = word[5] == 'X';
         Mapent* self = entity(scriptme, word);
         return !self ? 0 : x ? self->xpos : self->ypos;
     }
-    if (strcmp(word, "_HELD_") == 0) {
+    if (is(word, "_HELD_")) {
         grabword();
         return held(finditem(*this, "counted as none held"));
     }
-    if (strcmp(word, "_RANDOM_") == 0) {
+    if (is(word, "_RANDOM_")) {
         grabword();
         int n = literal(word);
         grabword();
@@ -212,7 +282,7 @@ int Scripting::getnumber()
         r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }
-    int v = literal(word);
+    int v = wordliteral();
     if (v)
         return v;
     int var = findvar(word);
@@ -225,11 +295,6 @@ int Scripting::getnumber()
     return found;
 }
 
-
-static int is(const char* a, const char* b)
-{
-    return strcmp(a, b) == 0;
-}
 
 static void textbox(int mode)
 {
@@ -313,7 +378,7 @@ static void answered(Scripting& s, int n)
     if (var < 0)
         gamevars.vars.push_back(gamevars.newvar);
     else
-        gamevars.vars[var].value = n;
+        gamevars.vars.value(var) = n;
     clearanswers(s);
     s.state = Scripting::textend;
     s.hold = 1;
@@ -596,6 +661,36 @@ const char* Scripting::commandword(int i)
     return i >= 0 && i < (int)(sizeof commands / sizeof *commands) ? commands[i].word : nullptr;
 }
 
+// The command a word is, or NULL: the first of the table so named. Each
+// step looks only at the commands that begin with the word's letter.
+static const Command* findcommand(const char* word)
+{
+    static const std::vector<const Command*>* byletter = [] {
+        static std::vector<const Command*> b[256];
+        for (const Command& c : commands)
+            b[(unsigned char)c.word[0]].push_back(&c);
+        return b;
+    }();
+    for (const Command* c : byletter[(unsigned char)word[0]])
+        if (is(word, c->word))
+            return c;
+    return nullptr;
+}
+
+// The command the word just read is, looked up once for each place of the
+// file it is read at.
+static const Command* commandof(Scripting& s)
+{
+    Scripting::Cachedword* k = s.current;
+    if (!k)
+        return findcommand(s.word);
+    if (k->command == Scripting::NOTLOOKEDUP) {
+        const Command* c = findcommand(s.word);
+        k->command = c ? (int)(c - commands) : Scripting::NOCOMMAND;
+    }
+    return k->command >= 0 ? &commands[k->command] : nullptr;
+}
+
 // The handling of a step in each state, in the order of the state enum.
 static constexpr struct Statestep {
     int state;
@@ -616,9 +711,8 @@ static constexpr struct Statestep {
                  s.ifstate = 0;
              return 0;
          }
-         for (const Command& c : commands)
-             if (is(s.word, c.word))
-                 return c.run(s, name);
+         if (const Command* c = commandof(s))
+             return c->run(s, name);
          return 0; // braces, brackets and free words pass
      }},
     {Scripting::textbody, [](Scripting& s, char*) { return bodyword(s, Scripting::textend); }},
@@ -704,7 +798,7 @@ static constexpr struct Statestep {
          int var = s.findvar(s.word);
          s.grabword();
          if (var >= 0)
-             gamevars.vars[var].value = s.getnumber();
+             gamevars.vars.value(var) = s.getnumber();
          s.state = Scripting::command;
          return 0;
      }},
@@ -712,7 +806,7 @@ static constexpr struct Statestep {
          int var = s.findvar(s.word);
          s.grabword();
          if (var >= 0) {
-             int32_t& v = gamevars.vars[var].value;
+             int32_t& v = gamevars.vars.value(var);
              v = (int32_t)((uint32_t)v + (uint32_t)s.getnumber()); // wraps, as the 32-bit value does
          }
          s.state = Scripting::command;
@@ -720,8 +814,10 @@ static constexpr struct Statestep {
      }},
     {Scripting::erasearg, [](Scripting& s, char*) {
          int var = s.findvar(s.word);
+         // The variables after it move up a place: that work counts
+         // against the steps a tick may run, one step a variable.
          if (var >= 0)
-             gamevars.vars.erase(gamevars.vars.begin() + var);
+             s.tick += gamevars.vars.erase(var);
          s.state = Scripting::command;
          return 0;
      }},
@@ -802,6 +898,7 @@ int Scripting::runword(char* name)
 {
     int result = 0;
     word[0] = 0;
+    current = nullptr;
     if (spent) {
         spent = 0;
         runon = 1;
@@ -818,25 +915,26 @@ int Scripting::runword(char* name)
         end();
     else if (!runon)
         tick = 0; // the script waits: this tick's steps are over
-    else if (++tick == STEPSPERTICK) {
-        if (!warned)
-            fprintf(stderr,
-                    "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
-                    shown(filename).text, shown(name).text, (int)STEPSPERTICK);
-        warned = 1;
-        tick = 0;
-        spent = 1;
-        runon = 0;
-    }
+    else if (++tick >= STEPSPERTICK)
+        bound(name);
     return result;
+}
+
+void Scripting::bound(const char* name)
+{
+    if (!warned)
+        fprintf(stderr, "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
+                shown(filename).text, shown(name).text, (int)STEPSPERTICK);
+    warned = 1;
+    tick = 0;
+    spent = 1;
+    runon = 0;
 }
 
 void Scripting::end()
 {
     int asking = state == askanswers || state == askwait;
-    if (infile.is_open())
-        infile.close();
-    infile.clear();
+    closefile();
     map.track = 0;
     state = seekobject;
     word[0] = 0;

@@ -37,12 +37,14 @@ Menusys menusys;
 Device device;
 
 std::atomic<int> speed_counter;
+static std::atomic<int> owedsinceframe; // ticks the timer owed since the main loop last showed a frame
 int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
 char section[40];
 
 void increment_speed_counter()
 {
     speed_counter++;
+    owedsinceframe++;
 }
 
 void reset_speed_counter()
@@ -113,15 +115,34 @@ void vektick()
     device.ticks++;
 }
 
+// A slow stretch (a script that runs a long tick, a slow machine) plays
+// slower instead of freezing, as the classic fixed-tick games do it: a
+// frame is shown at least every FRAMEEVERY ticks that the timer owes (a
+// tenth of a second), and after at most FRAMEEVERY ticks run, and of the
+// ticks owed only MAXOWED are kept; the rest are dropped. Headless runs owe
+// one tick at a time, and a run from an input script drops none, so both
+// run every tick.
+enum { FRAMEEVERY = 4, MAXOWED = 4 };
+
+static void dropbacklog()
+{
+    int owed = speed_counter;
+    while (owed > MAXOWED && !speed_counter.compare_exchange_weak(owed, MAXOWED))
+        ;
+}
+
 static void mainloop()
 {
     while (!exitme && !device.finished()) {
         device.owe();
+        owedsinceframe = 0;
         int ran = 0;
-        while (speed_counter > 0 && !device.finished()) {
+        while (speed_counter > 0 && ran < FRAMEEVERY && owedsinceframe < FRAMEEVERY && !device.finished()) {
             vektick();
             speed_counter--;
-            ran = 1;
+            ran++;
+            if (!device.scripted)
+                dropbacklog();
         }
         // A frame is shown only after a pass that ran a tick; otherwise the
         // loop sleeps until the timer owes the next one.
@@ -266,8 +287,11 @@ static int startup(int window, int scale)
     gamevars.readtables();
     if (device.install())
         return 1;
-    if (controls.read("controls.ini") || useconfig("gfx.ini"))
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 3}};
+    if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
+    configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
@@ -285,14 +309,16 @@ static int startup(int window, int scale)
     // The start song and map pass the loaders' name rule as they stand in
     // the file, before any is cut to fit; a refused song leaves the game
     // silent, a refused map ends the start-up.
-    static const char* const startkeys[] = {"startsong", "startmap"};
+    static const char* const startkeys[] = {"startsong", "startmap", "id"};
+    static const Configsection startsection[] = {{"startup", startkeys, 3}};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
         gfx.unload();
         return 1;
     }
-    configkeys("startup", startkeys, 2);
+    configkeys(startsection, 1);
+    configsection(startsection[0]);
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);
@@ -352,5 +378,6 @@ int vekmain(int argc, char** argv)
     }
     gfx.unload();
     soundsys.stopSong();
-    return status;
+    // Ended by a signal: the shell's status for it, after a clean shutdown.
+    return device.signalled ? 128 + device.signalled : status;
 }

@@ -89,6 +89,7 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
                  {"B4RLE.BMP", 0},  {"BOS2.BMP", 0},  {"BTOP.BMP", 0},   {"B565.BMP", 0},     {"P24.PCX", 0},
                  {"P8.PCX", 0},     {"P8RAW.PCX", 0}, {"PCXNAMED.BMP", 0}, {"T24.TGA", 0},    {"T24RLE.TGA", 0},
                  {"T8MAP.TGA", 0},  {"T16.TGA", 0},   {"TGREY.TGA", 2},  {"LILBM.LBM", 0},    {"LPBM.LBM", 0},
+                 {"T15.TGA", 0},    {"T8MAP16.TGA", 0}, {"T8MAP15.TGA", 0},
                  {"N24.PNG", 0},    {"N48.PNG", 0},   {"N32.PNG", 0},    {"N8PAL.PNG", 0},    {"N4PAL.PNG", 0},
                  {"NGREY.PNG", 2},  {"NGREYA.PNG", 2}, {"NGREY1.PNG", 3}, {"NLACED.PNG", 0},  {"PNGNAMED.PCX", 0}};
     for (auto file : files) {

@@ -73,13 +73,17 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
     return 0;
 }
 
-// Chosen by content, as the game chooses: a PNG keeps its alpha here.
+// A picture that is a regular file, chosen by content as the game chooses:
+// a PNG keeps its alpha here.
 int loadimage(const std::string& path, Image& img, std::string& why)
 {
-    std::vector<unsigned char> data;
-    if (readbounded(path.c_str(), data, 8L * MAXSIDE * MAXSIDE) == READ_OK && data.size() >= 8 &&
-        !memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8))
-        return loadpng(path, data, img, why);
+    std::string data;
+    if (readregular(path, data, why)) {
+        why = format("picture %s: ", path.c_str()) + why;
+        return 1;
+    }
+    if (data.size() >= 8 && !memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8))
+        return loadpng(path, std::vector<unsigned char>(data.begin(), data.end()), img, why);
     return loadallegro(path, img, why);
 }
 
