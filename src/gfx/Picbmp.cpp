@@ -243,7 +243,8 @@ const char* checklbm(Picfile& f)
     int chunky = memcmp(f.p + 8, "PBM ", 4) == 0;
     if (!chunky && memcmp(f.p + 8, "ILBM", 4) != 0)
         return "LBM file holds neither an ILBM nor a PBM picture";
-    if ((unsigned long)f.be32(4) > f.n - 8)
+    // The FORM's length counts its kind ("ILBM") and its chunks.
+    if ((unsigned long)f.be32(4) > f.n - 8 || f.be32(4) < 4)
         return "LBM picture is cut short";
     size_t end = 8 + f.be32(4), at = 12, body = 0, bodyend = 0;
     int planes = -1, masking = 0, packed = 0;

@@ -43,7 +43,8 @@ static long long comment(vorbis_comment* vc, const char* tag)
     return *end || n < 0 ? -1 : n;
 }
 
-Oggsong::Oggsong() : at(0), vf(nullptr), stream(nullptr), channels(0), rate(0), samples(0), loopstart(0), loopend(0)
+Oggsong::Oggsong()
+    : at(0), vf(nullptr), stream(nullptr), channels(0), rate(0), samples(0), volume(255), loopstart(0), loopend(0)
 {
 }
 
@@ -147,6 +148,12 @@ void Oggsong::poll()
         return;
     fill(buf, (long)samples * 2 * channels);
     free_audio_stream_buffer(stream);
+}
+
+void Oggsong::setvolume(int v)
+{
+    volume = v;
+    voice_set_volume(stream->voice, v);
 }
 
 long Oggsong::position()

@@ -14,6 +14,7 @@ public:
     OggVorbis_File* vf;
     AUDIOSTREAM* stream;
     int channels, rate, samples;     // samples: per buffer of the stream
+    int volume;                      // 0-255, lowered by a fade
     long long loopstart, loopend;    // in sample frames; the song plays to loopend, then from loopstart
 
     Oggsong();
@@ -27,5 +28,6 @@ public:
     // round its loop; silence past a fault that stops the decoder.
     void fill(unsigned char* buf, long size);
     void poll();     // fills the stream's buffer when it wants more
+    void setvolume(int v);
     long position(); // where the song is, 65536 a second
 };

@@ -250,7 +250,7 @@ int Soundsys::keepGroovin()
         if (stream)
             al_duh_set_volume(stream, (float)fadeleft / fadeticks);
         else
-            voice_set_volume(ogg->stream->voice, 255 * fadeleft / fadeticks);
+            ogg->setvolume(255 * fadeleft / fadeticks);
     }
     if (stream)
         al_poll_duh(stream);

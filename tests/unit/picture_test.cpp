@@ -183,6 +183,7 @@ TEST(Pictures, DamagedFilesAreRefusedAndTheOldPictureKept)
         {"CUTBODY.LBM", "LBM picture is cut short"},
         {"PLANES12.LBM", "neither 1 to 8 bit planes"},
         {"RUNPAST.LBM", "packed data runs outside its row"},
+        {"EMPTYFORM.LBM", "LBM picture is cut short"},
         {"CUT.PNG", "PNG picture: cut short"},
         {"BADCRC.PNG", "PNG picture: IHDR: CRC error"},
         {"HUGE.PNG", "100000x100000, more than the 16777216 pixels"},

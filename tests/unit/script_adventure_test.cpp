@@ -10,6 +10,7 @@
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include "shell/Vek.h"
+#include "sound/Soundsys.h"
 #include "state/gamevars.h"
 #include <allegro.h>
 #include <cstdlib>
@@ -350,12 +351,21 @@ TEST(Adventure, Inn)
              {"the gate opens for the key", [](Player& p) { return p.talk("gate"); }, "gateopen", 1},
              {"the lever lays the bridge", [](Player& p) { return p.talk("lever"); }, "bridge", 1},
              {"the cake in the chest", [](Player& p) { return p.talk("chest"); }, "chestopened", 1},
-             {"out to the town", [](Player& p) { return p.touch("toinn"); }, nullptr, 0},
+             {"out to the town", [](Player& p) {
+                  int out = p.touch("toinn");
+                  EXPECT_TRUE(soundsys.disabled || (soundsys.stream && !strcmp(soundsys.songname, "TOWN.XM")))
+                      << "the town's song again: " << soundsys.songname;
+                  return out;
+              }, nullptr, 0},
              {"back into the yard", [](Player& p) { return p.touch("inndoor"); }, nullptr, 0},
              {"over the bridge", [](Player& p) { return p.walk(22, 11); }, nullptr, 0},
          });
     EXPECT_STREQ(map.filename, "INN.VEK");
     EXPECT_EQ(map.entities[0].xpos, 22) << "over the bridge, on the far bank";
+    if (!soundsys.disabled) {
+        EXPECT_NE(soundsys.ogg, nullptr) << "the yard's song streams";
+        EXPECT_STREQ(soundsys.songname, "SPRING.OGG");
+    }
     EXPECT_EQ(held("Silver Coin"), 1) << "three found, two paid";
     EXPECT_EQ(held("Gate Key"), 1);
     EXPECT_EQ(held("Cake"), 1);

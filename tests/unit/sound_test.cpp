@@ -481,7 +481,7 @@ TEST_F(Sound, AnOggSongStreamsChosenByItsContentWhateverItsName)
     s.fadeSong(4);
     s.keepGroovin();
     s.keepGroovin();
-    EXPECT_EQ(voice_get_volume(s.ogg->stream->voice), 255 * 2 / 4) << "half way through the fade";
+    EXPECT_EQ(s.ogg->volume, 255 * 2 / 4) << "half way through the fade";
     s.keepGroovin();
     s.keepGroovin();
     EXPECT_EQ(s.ogg, nullptr) << "the fade ends the song";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -322,6 +323,21 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
              put("gamedata/game.ini", "[startup]\nstartsong = NOTE.XM\nstartmap = TEST.VEK\n");
          },
          {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a song of a format the game plays (an XM, MOD, S3M or IT module, or Ogg Vorbis)"}},
+        {"an Ogg Vorbis start song",
+         [] {
+             std::ifstream in(VEK_DEMO_DIR "/MUSIC/SPRING.OGG", std::ios::binary);
+             std::string ogg((std::istreambuf_iterator<char>(in)), {});
+             put("MUSIC/SPRING.OGG", ogg);
+             put("gamedata/game.ini", "[startup]\nstartsong = SPRING.OGG\nstartmap = TEST.VEK\n");
+         },
+         {}},
+        {"an Ogg Vorbis start song cut short",
+         [] {
+             std::ifstream in(VEK_DEMO_DIR "/MUSIC/SPRING.OGG", std::ios::binary);
+             put("MUSIC/CUT.OGG", std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 5000));
+             put("gamedata/game.ini", "[startup]\nstartsong = CUT.OGG\nstartmap = TEST.VEK\n");
+         },
+         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 4059 (4313 bytes needed, 941 left)"}},
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id)"}},
         {"no start section, and no default start map",
