@@ -265,19 +265,20 @@ static int isdir(const char* path)
 }
 
 // The demo game: the one installed beside the program (PREFIX/share/vek/demo
-// for PREFIX/bin/vek), else the one the build made.
+// for PREFIX/bin/vek), else the one the build made (data/ of the sources, for
+// the program in its build folder), both found from where the program lies.
 static std::string demodir()
 {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string bin = exe;
-        std::string installed = bin.substr(0, bin.rfind('/') + 1) + VEK_DEMO_FROM_BIN;
-        if (isdir((installed + "/gamedata").c_str()))
-            return installed;
-    }
-    return VEK_DEMO_DIR;
+    if (n <= 0)
+        return VEK_DEMO_FROM_BUILD;
+    exe[n] = 0;
+    std::string bin(exe, strrchr(exe, '/') + 1);
+    for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
+        if (isdir((bin + demo + "/gamedata").c_str()))
+            return bin + demo;
+    return bin + VEK_DEMO_FROM_BUILD;
 }
 
 // Start-up from the game folder on: tables, the game library and screen,

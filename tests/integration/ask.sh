@@ -38,5 +38,7 @@ printf '%s\n' "$walk" > "$tmp/wait.txt"
 "$VEK" --headless --input "$tmp/wait.txt" --ticks 112 --state "$tmp/w.json" "$tmp/game"
 expect "waiting" "$(jsonget "$tmp/w.json" 'j["script"]["state"]')" askwait
 expect "three answers" "$(jsonget "$tmp/w.json" 'len(j["gui"]["areas"])')" 3
+expect "shown" "$(jsonget "$tmp/w.json" 'j["script"]["answers"]')" 3
+expect "asked" "$(jsonget "$tmp/w.json" 'j["script"]["asked"]')" pick
 expect "the pointer on the first" "$(jsonget "$tmp/w.json" 'j["pointer"]["y"]')" 22
 echo "ask: ok"

@@ -272,7 +272,11 @@ public:
     int answerlist(const Tok& ask);
     void question(const Tok& ask)
     {
-        stray(next(), "as a variable's name");
+        const Tok& v = next();
+        stray(v, "as a variable's name");
+        if (v.word() == "{" && !v.quoted)
+            report(v, 1, ask.word() + " needs a variable before its \"{\": the \"{\" is taken for the "
+                                      "variable's name");
         textbody(ask, 1);
     }
     void moveblock(const Tok& move);
@@ -283,6 +287,8 @@ public:
     int cell(const char* what);
     void variable(const Tok& t, const char* use);
     void item(const Tok& t, const std::string& command);
+    void filename(const std::string& command, const char* what, int maxlen,
+                  int (*refused)(Engine& e, const std::string& name));
     void shows(const Tok& t);
     void operand(const std::string& command);
     void comparison(const Tok& t);
@@ -433,14 +439,8 @@ const struct {
              s.context.push_back(target);
      }},
     {"changemusic", [](Scriptlint& s, const Tok&) {
-         const Tok& m = s.next();
-         s.stray(m, "as a song's name");
-         std::string w = m.word();
-         const char* why = s.lint.engine.namefault(w.c_str(), 29);
-         if (why)
-             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
-         else if (s.lint.engine.song(w.c_str()))
-             s.lint.said(s.file, m.line, m.col, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": ");
+         s.filename("changemusic to", "as a song's name", 29,
+                    [](Engine& e, const std::string& w) { return e.song(w.c_str()); });
      }},
     {"jump", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
@@ -492,14 +492,8 @@ const struct {
              s.report(n, 0, "a negative delay does not wait at all");
      }},
     {"loadpic", [](Scriptlint& s, const Tok&) {
-         const Tok& p = s.next();
-         s.stray(p, "as a picture's name");
-         std::string w = p.word();
-         const char* why = s.lint.engine.namefault(w.c_str(), 31);
-         if (why)
-             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
-         else if (s.lint.engine.picture(("GFX/" + w).c_str()))
-             s.lint.said(s.file, p.line, p.col, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": ");
+         s.filename("loadpic", "as a picture's name", 31,
+                    [](Engine& e, const std::string& w) { return e.picture(("GFX/" + w).c_str()); });
      }},
     {"clearpic", [](Scriptlint&, const Tok&) {}},
     {"startfx", [](Scriptlint& s, const Tok&) {
@@ -549,14 +543,8 @@ const struct {
      }},
     {"changetile", [](Scriptlint& s, const Tok&) { s.changetile(); }},
     {"playsound", [](Scriptlint& s, const Tok&) {
-         const Tok& f = s.next();
-         s.stray(f, "as an effect's name");
-         std::string w = f.word();
-         const char* why = s.lint.engine.namefault(w.c_str(), 31);
-         if (why)
-             s.report(f, 1, "playsound \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
-         else if (s.lint.engine.effect(("sfx/" + w).c_str()))
-             s.lint.said(s.file, f.line, f.col, 1, "playsound \"" + std::string(shown(w.c_str()).text) + "\": ");
+         s.filename("playsound", "as an effect's name", 31,
+                    [](Engine& e, const std::string& w) { return e.effect(("sfx/" + w).c_str()); });
      }},
     {"stopmusic", [](Scriptlint&, const Tok&) {}},
     {"fademusic", [](Scriptlint& s, const Tok&) {
@@ -728,6 +716,22 @@ void Scriptlint::variable(const Tok& t, const char* use)
     stray(t, "as a variable's name");
     if (!lint.created.count(t.word()))
         report(t, 1, "variable \"" + t.word() + "\" is " + use + " here, but no script creates it with \"int\"");
+}
+
+// A file a command names inside its folder: the game's rule for names,
+// then the game's own loader, whose reason is reported when it refuses.
+void Scriptlint::filename(const std::string& command, const char* what, int maxlen,
+                          int (*refused)(Engine& e, const std::string& name))
+{
+    const Tok& f = next();
+    stray(f, what);
+    std::string w = f.word();
+    std::string lead = command + " \"" + shown(w.c_str()).text + "\"";
+    const char* why = lint.engine.namefault(w.c_str(), maxlen);
+    if (why)
+        report(f, 1, lead + ": the game refuses the name (" + why + ")");
+    else if (refused(lint.engine, w))
+        lint.said(file, f.line, f.col, 1, lead + ": ");
 }
 
 // An item's name, which the item table must hold.
