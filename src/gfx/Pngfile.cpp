@@ -89,6 +89,26 @@ static int readrows(Pngsource& s, long maxpixels, int maxside, int& w, int& h, s
     return 0;
 }
 
+// Every chunk inside the file, up to the last: libpng takes memory for a
+// chunk by the length it claims before it reads it.
+static const char* chunksfit(const unsigned char* p, size_t n)
+{
+    static char why[128];
+    for (size_t at = 8; at < n;) {
+        if (n - at < 12)
+            return "PNG picture: cut short in a chunk header";
+        unsigned long len = (unsigned long)p[at] << 24 | p[at + 1] << 16 | p[at + 2] << 8 | p[at + 3];
+        if (len > n - at - 12) {
+            snprintf(why, sizeof why, "PNG picture: the chunk at byte %zu claims %lu bytes, more than the file holds", at, len);
+            return why;
+        }
+        if (!memcmp(p + at + 4, "IEND", 4))
+            return nullptr;
+        at += 12 + len;
+    }
+    return "PNG picture: no IEND chunk: cut short";
+}
+
 const char* decodepng(const unsigned char* p, size_t n, long maxpixels, int maxside, int& w, int& h,
                       std::vector<unsigned>& argb)
 {
@@ -98,6 +118,8 @@ const char* decodepng(const unsigned char* p, size_t n, long maxpixels, int maxs
     w = h = 0;
     if (n < 8 || png_sig_cmp(p, 0, 8))
         return "not a PNG picture";
+    if (const char* fault = chunksfit(p, n))
+        return fault;
     if (readrows(s, maxpixels, maxside, w, h, argb, rows)) {
         argb.clear();
         snprintf(why, sizeof why, "%s", s.why);

@@ -6,7 +6,6 @@
 #include "../common/toolkit.h"
 #include "gfx/Gfx.h"
 #include "gfx/Pngfile.h"
-#include "shell/Files.h"
 #include <algorithm>
 #include <allegro.h>
 #include <map>
@@ -28,9 +27,10 @@ struct Image {
 };
 
 // A PNG through the game's own reader, keeping its alpha.
-int loadpng(const std::string& path, const std::vector<unsigned char>& data, Image& img, std::string& why)
+int loadpng(const std::string& path, const std::string& data, Image& img, std::string& why)
 {
-    if (const char* fault = decodepng(data.data(), data.size(), (long)MAXSIDE * MAXSIDE, MAXSIDE, img.w, img.h, img.px)) {
+    if (const char* fault = decodepng((const unsigned char*)data.data(), data.size(), (long)MAXSIDE * MAXSIDE, MAXSIDE,
+                                      img.w, img.h, img.px)) {
         why = format("picture %s: %s", path.c_str(), fault);
         return 1;
     }
@@ -82,8 +82,8 @@ int loadimage(const std::string& path, Image& img, std::string& why)
         why = format("picture %s: ", path.c_str()) + why;
         return 1;
     }
-    if (data.size() >= 8 && !memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8))
-        return loadpng(path, std::vector<unsigned char>(data.begin(), data.end()), img, why);
+    if (!data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8))
+        return loadpng(path, data, img, why);
     return loadallegro(path, img, why);
 }
 

@@ -117,7 +117,7 @@ void Lint::loadmap(const std::string& n)
         said(file, 0, 0, 1, "the game refuses this map: ");
     if (refused == 1)
         return;
-    maps.push_back({n, m.script, m.entities, m.tilecount, {}, {}, m.tile0clear});
+    maps.push_back({n, m.script, m.entities, {}, {}, m.tile0clear, m.tilecount});
     if (refused)
         return;
     maps.back().ground = m.ground;

@@ -21,9 +21,9 @@ struct Lintmap {
     std::string name;   // its name inside MAPS/, as scripts name it: "TOWN.VEK", "inn/CELLAR.VEK"
     std::string script; // its script file's name inside MAPS/
     std::vector<Engineent> entities;
-    int tilecount; // tiles in its tile sheet (256 when it did not load)
     std::vector<unsigned char> ground, collision; // empty for a map whose pictures are refused
     int bare;           // tile 0 of its sheet is all mask colour: a cell of ground 0 shows the background
+    int tilecount; // tiles in its tile sheet (256 when it did not load)
 };
 
 class Lint {
