@@ -27,6 +27,10 @@ unsigned char* Map::grid(int which)
 int Map::changetile(int which, int x, int y, int tile)
 {
     grid(which)[y * MAPW + x] = tile;
+    // A map loaded from a save that could not tell its file keeps the cell
+    // in its grids (and in a save made now) but cannot be found again.
+    if (!filename[0])
+        return 0;
     for (Tilechange& c : changes)
         if (c.grid == which && c.x == x && c.y == y && strcmp(c.map, filename) == 0) {
             c.tile = tile;

@@ -58,7 +58,8 @@ public:
     void clicked();
     unsigned char* grid(int which); // GRIDGROUND, GRIDUPPER or GRIDCOLLISION
     // Sets a cell of the current map and remembers it for this map's later
-    // loads and for saves. 0, or 1 with a message when no more are kept.
+    // loads and for saves (unless the map's file is not known). 0, or 1
+    // with a message when no more are kept.
     int changetile(int which, int x, int y, int tile);
 
     // Saved games: the map part of a save file (Mapsave.cpp).

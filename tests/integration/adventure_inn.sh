@@ -1,7 +1,7 @@
 #!/bin/bash
 # The inn's yard in the real program, headless, from its recorded walk: the
 # coins, the key bought from Marta, the gate, the lever's bridge and the
-# chest, then out to the town and back over the bridge. The changed cells
+# chest, then out to the town and back over the bridge, to the yard's song. The changed cells
 # are in the state at the end, in a save made there (veksave shows them),
 # and in the game loaded from that save, where the bridge still carries.
 source "$(dirname "$0")/lib/game.sh"
@@ -37,6 +37,7 @@ expect "walk: items" "$(items walk)" "Silver Coin:1 Gate Key:1 Cake:1"
 expect "walk: the changed cells after coming back" "$(cells walk)" "$changed"
 expect "walk: the changes remembered" "$(changes "$tmp/walk.json")" "$remembered"
 expect "walk: walking" "$(jsonget "$tmp/walk.json" 'j["paused"]')" 0
+expect "walk: the yard's song, in Ogg Vorbis" "$(jsonget "$tmp/walk.json" 'j["songname"]')" SPRING.OGG
 
 # Saved on the far bank: the save's changes part, as veksave prints and checks it.
 { cat "$walk"; saveslot 1; } > "$tmp/save.in"

@@ -236,6 +236,11 @@ TEST_F(Changesave, ASaveWithoutChangesIsAsItWasAndLoadingOneForgetsThem)
     fs::copy_file("MAPS/sub/FIND.VEK", "MAPS/sub/FIND2.VEK", fs::copy_options::overwrite_existing);
     ASSERT_EQ(gamevars.loadgame("saves/slot2.sav"), 0);
     EXPECT_STREQ(map.filename, "") << "two maps with the same title, names and upper grid";
+    map.changetile(GRIDGROUND, 4, 4, 6);
+    EXPECT_TRUE(map.changes.empty()) << "a change on a map whose file is not known is not remembered";
+    ASSERT_EQ(gamevars.savegame("saves/slot3.sav"), 0);
+    ASSERT_EQ(gamevars.loadgame("saves/slot3.sav"), 0) << "a save made on such a map loads";
+    EXPECT_EQ(cell(map.ground, 4, 4), 6) << "the cell as it was saved with the map";
     fs::remove_all("MAPS/sub");
 }
 
