@@ -17,7 +17,7 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
+.PHONY: all play test test-packaging test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -51,10 +51,12 @@ test-arm64: $(NATIVE)
 	@cmake --build build-arm64 -j $(JOBS)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
-# The Debian package built from the committed tree, checked and played.
-test-deb:
+# What a distribution takes: the Debian package built from the committed
+# tree, checked and played; the program built in two folders, the same.
+test-packaging:
 	@./tools/install-deps deb
 	./tests/packaging/debian.sh
+	./tests/packaging/reproducible.sh
 
 install: all
 	cmake --install build --prefix "$(PREFIX)"
@@ -65,7 +67,7 @@ fuzz-deps:
 build-fuzz: fuzz-deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target demodata fuzzers
+	@cmake --build build-fuzz -j $(JOBS) --target demodata demoogg fuzzers
 
 fuzz: build-fuzz
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)

@@ -46,7 +46,10 @@ static json gridjson(const unsigned char* grid)
 
 json tojson(const Map& m)
 {
-    return {{"title", TEXT(m.title)}, {"scriptname", TEXT(m.scriptname)}, {"tilename", TEXT(m.tilename)},
+    json changes = json::array();
+    for (const Tilechange& c : m.changes)
+        changes.push_back({{"map", TEXT(c.map)}, {"grid", gridnames[c.grid]}, {"x", c.x}, {"y", c.y}, {"tile", c.tile}});
+    return {{"filename", TEXT(m.filename)}, {"changes", changes}, {"title", TEXT(m.title)}, {"scriptname", TEXT(m.scriptname)}, {"tilename", TEXT(m.tilename)},
             {"backname", TEXT(m.backname)}, {"worldmap", m.worldmap}, {"camx", m.camx}, {"camy", m.camy},
             {"track", m.track}, {"animcount", m.animcount}, {"draworder", m.draworder},
             {"grids", {{"ground", gridjson(m.ground)}, {"upper", gridjson(m.upper)},
@@ -89,11 +92,12 @@ json statejson()
         j["entities"].push_back(tojson(e));
     j.update(tojson(gamevars));
     j["songname"] = TEXT(soundsys.songname);
+    j["fadeleft"] = soundsys.fadeleft;
     const Scripting& s = scripting;
     j["script"] = {{"state", s.state >= 0 && s.state < Scripting::NSTATES ? Scripting::statenames[s.state] : "?"},
                    {"ifstate", s.ifstate}, {"hold", s.hold}, {"runon", s.runon}, {"word", TEXT(s.word)},
                    {"wordlen", s.wordlen}, {"loopcount", s.loopcount}, {"looptimes", s.looptimes},
-                   {"section", TEXT(section)}};
+                   {"section", TEXT(section)}, {"asked", TEXT(s.asked)}, {"answers", s.answers}};
     j["textbox"] = {{"boxh", gfx.boxh}, {"textx", gfx.textx}, {"texty", gfx.texty}};
     j["menu"] = {{"curscreen", menusys.curscreen}, {"selected", menusys.selected},
                  {"filename", TEXT(menusys.filename)}, {"firstmember", menusys.firstmember},
