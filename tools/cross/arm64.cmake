@@ -21,8 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # their shared objects found when linking as they will be at run time.
 set(archlib ${VEK_SYSROOT}/usr/lib/aarch64-linux-gnu)
 include_directories(SYSTEM ${VEK_SYSROOT}/usr/include ${VEK_SYSROOT}/usr/include/aarch64-linux-gnu)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${archlib} -Wl,-rpath-link,${archlib}:${VEK_SYSROOT}/lib/aarch64-linux-gnu")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${archlib} -Wl,-rpath-link,${archlib}:${archlib}/pulseaudio:${VEK_SYSROOT}/lib/aarch64-linux-gnu")
 set(ENV{PKG_CONFIG_LIBDIR} ${archlib}/pkgconfig:${VEK_SYSROOT}/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${VEK_SYSROOT})
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu
-  -E LD_LIBRARY_PATH=${archlib}:${VEK_SYSROOT}/lib/aarch64-linux-gnu)
+  -E LD_LIBRARY_PATH=${archlib}:${archlib}/pulseaudio:${VEK_SYSROOT}/lib/aarch64-linux-gnu)
