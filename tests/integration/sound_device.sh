@@ -13,8 +13,16 @@ mkdir "$tmp/home" "$tmp/none"
 printf 'pcm.!default {\n type plug\n slave { pcm "out"; format S16_LE }\n}\npcm.out {\n type file\n file "%s"\n format "raw"\n slave.pcm "null"\n}\n' \
     "$tmp/sound.raw" > "$tmp/home/.asoundrc"
 
-# said HOME: what the game says in 20 ticks with that home folder.
-said() { HOME=$1 "$VEK" --window --ticks 20 "$tmp/game" 2>&1 || fail "the game failed"; }
+# said HOME: what the game says in 20 ticks with that home folder, its sound
+# through the library's own ALSA driver (SDL's output, told to use a driver
+# it has not, stands aside: it would fill a file that keeps no time as fast
+# as it can; audio_server.sh hears it through a sound server).
+said() { HOME=$1 SDL_AUDIODRIVER=absent "$VEK" --window --ticks 20 "$tmp/game" 2>&1 || fail "the game failed"; }
+
+# Without a sound server or a device SDL's output opens nothing either, and
+# says nothing of its own.
+expect "no device, SDL tried first" "$(HOME=$tmp/none "$VEK" --window --ticks 20 "$tmp/game" 2>&1)" \
+    "vek: no sound device could be opened; the game plays silent"
 
 expect "no device" "$(said "$tmp/none")" "vek: no sound device could be opened; the game plays silent"
 expect "a device" "$(said "$tmp/home")" ""

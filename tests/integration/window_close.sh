@@ -8,7 +8,10 @@
 source "$(dirname "$0")/lib/game.sh"
 tmp=$(mktemp -d)
 makegame "$tmp/game"
-# Sound through a real ALSA output without hardware: a file.
+# Sound through a real ALSA output without hardware: a file, written by the
+# library's own ALSA driver (SDL's output, told to use a driver it has not,
+# stands aside: it would fill a file that keeps no time as fast as it can).
+export SDL_AUDIODRIVER=absent
 mkdir "$tmp/home"
 printf 'pcm.!default {\n type plug\n slave { pcm "out"; format S16_LE }\n}\npcm.out {\n type file\n file "%s"\n format "raw"\n slave.pcm "null"\n}\n' \
     "$tmp/sound.raw" > "$tmp/home/.asoundrc"
@@ -94,6 +97,7 @@ ends ignored 143
 
 # The X server dies under a game playing sound.
 start xlost
+for i in $(seq 50); do [ -s "$tmp/sound.raw" ] && break; sleep 0.1; done
 [ -s "$tmp/sound.raw" ] || fail "xlost: the game plays no sound: $(cat "$tmp/xlost.log")"
 kill "$wm" "$xvfb"
 ends xlost 1

@@ -35,13 +35,17 @@ play() {
     wid=$(timeout 20 xdotool search --sync --name '^Vek$' | head -1) || fail "$name: no game window: $(cat "$tmp/$name.log")"
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
     sleep 0.7
-    if [ "$name" = fullscreen ]; then
-        import -window root "$tmp/$name.png"
-    else
+    if [ "$name" != fullscreen ]; then
         eval "$(xdotool getwindowgeometry --shell "$wid")"
         expect "$name: window size" "${WIDTH}x$HEIGHT" "${w}x$h"
-        import -window "$wid" "$tmp/$name.png"
     fi
+    # the screen once the game has drawn its first frame (on a busy machine
+    # its start may take longer than the moment waited)
+    for i in $(seq 30); do
+        if [ "$name" = fullscreen ]; then import -window root "$tmp/$name.png"; else import -window "$wid" "$tmp/$name.png"; fi
+        [ "$(convert "$tmp/$name.png" -format '%[fx:maxima]' info:)" != 0 ] && break
+        sleep 0.1
+    done
 
     # The game moves the pointer only while it is inside the window.
     xdotool mousemove --window "$wid" 1 1
