@@ -14,7 +14,8 @@ int useconfig(const char* path);
 
 // A key of the current file read as get_config_int reads it (a leading
 // number, the rest ignored; a missing or empty key gives def), clamped to
-// lo..hi with one line on standard error naming the file, key and value.
+// lo..hi with one line on standard error naming the file, key and value;
+// a value that holds no number gives def, with such a line.
 int configint(const char* section, const char* key, int def, int lo, int hi);
 
 // One line on standard error when the current file is there but its keys are

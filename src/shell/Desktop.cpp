@@ -419,13 +419,15 @@ int Device::screenmode(int full, int want)
     return 0;
 }
 
-// The real pointer, read in window pixels, as the game pixel it lies on (the
-// borders of full screen count as the picture's nearest edge).
+// The real pointer, read in window pixels, as the game pixel it lies on. Its
+// range is the game's mouse range, 0..320 and 0..240 (one past the picture,
+// as input scripts may put it): the borders of full screen count as the
+// picture's nearest edge, or the pixel one past it.
 static void readmouse()
 {
     int wx = mouse_pos >> 16, wy = mouse_pos & 0xffff;
-    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 319);
-    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 239);
+    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 320);
+    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 240);
 }
 
 // Alt+Enter between full screen and the window; the Enter it takes is not

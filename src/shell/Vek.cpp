@@ -193,8 +193,9 @@ static int options(int argc, char** argv, Options& o)
             if (!value(scale))
                 return 1;
             char* end;
-            o.scale = (int)strtol(scale.c_str(), &end, 10);
-            if (*end || scale.empty() || o.scale < 0 || o.scale > MAXSCALE) {
+            long n = strtol(scale.c_str(), &end, 10); // checked before it is cut to an int
+            o.scale = (int)n;
+            if (*end || scale.empty() || n < 0 || n > MAXSCALE) {
                 fprintf(stderr, "vek: --scale needs a whole number from 0 to %d, not \"%s\"\n", MAXSCALE,
                         scale.c_str());
                 return 1;

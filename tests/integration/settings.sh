@@ -44,6 +44,8 @@ DAMAGE="rm gfx.ini && mkdir gfx.ini" run_case gfx-a-folder "" gfx.ini 1 "gfx.ini
 
 run_case past-range gfx_number_past_range.ini gfx.ini 0 \
     "gfx.ini: [graphics] scanlines = 99999999999 is out of -2147483648..2147483647; 2147483647 taken"
+DAMAGE="printf '[graphics]\\nscale = abc\\n' > gfx.ini" run_case not-a-number "" gfx.ini 0 \
+    "gfx.ini: [graphics] scale = abc is not a number; 2 taken"
 
 run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
     "gamedata/game.ini: no [startup] section; the game reads startsong, startmap under a line [startup]"
