@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Controls c;
-    static const char* const startkeys[] = {"startsong", "startmap"};
+    static const char* const startkeys[] = {"startsong", "startmap", "title"};
     fuzzgame();
     fuzzfile("fuzz.ini", data, size);
     c.read("fuzz.ini");
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     configint("graphics", "scale", 2, 0, 4);
     configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     configint("music", "frequency", 44100, 8000, 96000);
-    configkeys("startup", startkeys, 2);
+    configkeys("startup", startkeys, 3);
     goodname("start map", get_config_string("startup", "startmap", "WORLD1.VEK"), 31, "fuzz.ini");
     return 0;
 }

@@ -499,6 +499,14 @@ void Device::setmouse(int x, int y)
     mouse_y = y;
 }
 
+void Device::settitle(const char* title)
+{
+    char text[TITLEMAX + 1];
+    snprintf(text, sizeof text, "%s", title);
+    if (!headless)
+        set_window_title(text);
+}
+
 void Device::show(BITMAP* frame, int y, int h)
 {
     blit(frame, screen, 0, y, picx, picy + y, frame->w, h);

@@ -272,17 +272,18 @@ static int startup(int window, int scale)
     paused = 0;
     scriptme = 0;
     startofgame = 1;
-    // The start song and map pass the loaders' name rule as they stand in
+    // The window's title is the game's; the start song and map pass the loaders' name rule as they stand in
     // the file, before any is cut to fit; a refused song leaves the game
     // silent, a refused map ends the start-up.
-    static const char* const startkeys[] = {"startsong", "startmap"};
+    static const char* const startkeys[] = {"startsong", "startmap", "title"};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
         gfx.unload();
         return 1;
     }
-    configkeys("startup", startkeys, 2);
+    configkeys("startup", startkeys, 3);
+    device.settitle(get_config_string("startup", "title", "Vek"));
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);

@@ -52,6 +52,7 @@ entry=$prefix/share/applications/vek.desktop
 exec=$(sed -n 's/^Exec=//p' "$entry")
 expect "the menu entry's program" "$exec" "$prefix/bin/vek"
 expect "the menu entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "vek"
+expect "the menu entry's window class" "$(sed -n 's/^StartupWMClass=//p' "$entry")" "vek"
 grep -q '^Categories=.*Game;' "$entry" || fail "the menu entry is not among the games"
 expect "the icon" "$(pngsize "$prefix/share/icons/hicolor/48x48/apps/vek.png")" "48x48"
 

@@ -48,9 +48,9 @@ DAMAGE="printf '[graphics]\\nscale = abc\\n' > gfx.ini" run_case not-a-number ""
     "gfx.ini: [graphics] scale = abc is not a number; 2 taken"
 
 run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
-    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap under a line [startup]"
+    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, title under a line [startup]"
 run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
-    "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap"
+    "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap, title"
 # As editors write them: a byte-order mark and CRLF line ends; the section
 # and keys in capitals, which the library finds as they are.
 run_case byte-order-mark game_byte_order_mark.ini gamedata/game.ini 0 ""

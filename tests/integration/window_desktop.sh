@@ -31,8 +31,8 @@ undesktop() { kill ${others:-} "$wm" "$xvfb"; wait "$wm" "$xvfb" 2>/dev/null || 
 start() {
     "$VEK" "${@:2}" "$tmp/game" > "$tmp/$1.log" 2>&1 &
     game=$!
-    wid=$(timeout 20 xdotool search --sync --name '^Vek$' | head -1) || fail "$1: no game window: $(cat "$tmp/$1.log")"
-    for i in $(seq 100); do wmctrl -l | grep -q ' Vek$' && break; sleep 0.1; done
+    wid=$(timeout 20 xdotool search --sync --name "^$title\$" | head -1) || fail "$1: no game window: $(cat "$tmp/$1.log")"
+    for i in $(seq 100); do wmctrl -l | grep -q " $title\$" && break; sleep 0.1; done
     sleep 0.5
 }
 stop() { wait "$game" || fail "$1: the game failed: $(cat "$tmp/$1.log")"; game=""; }
@@ -40,8 +40,11 @@ stop() { wait "$game" || fail "$1: the game failed: $(cat "$tmp/$1.log")"; game=
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x$HEIGHT+$X+$Y"; }
 frame() { xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
 
-# What the window is: class vek, the game's title, the game's 48x48 icon
-# (the demo's GFX/ICON.PCX), and not the library's picture in its hints.
+# What the window is: class vek, the game's title (gamedata/game.ini), the
+# game's 48x48 icon (the demo's GFX/ICON.PCX), and not the library's picture
+# in its hints.
+title="The walk"
+printf 'title = %s\n' "$title" >> "$tmp/game/gamedata/game.ini"
 desktop 1366x768x24
 "$tmp/xwindow" panel 40 &
 others=$!
@@ -49,7 +52,7 @@ for i in $(seq 50); do xprop -root _NET_WORKAREA | grep -q '0, 40, 1366, 728' &&
 expect "the work area beside the panel" "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)" "0, 40, 1366, 728"
 start fit --window --scale 0 --ticks 120
 expect "the window's class" "$(xprop -id "$wid" WM_CLASS)" 'WM_CLASS(STRING) = "vek", "vek"'
-expect "the window's title" "$(xprop -id "$wid" WM_NAME)" 'WM_NAME(STRING) = "Vek"'
+expect "the window's title" "$(xprop -id "$wid" WM_NAME)" 'WM_NAME(STRING) = "The walk"'
 icon=$(xprop -id "$wid" _NET_WM_ICON)
 grep -q 'Icon (48 x 48)' <<< "$icon" || fail "the window has not the game's icon: $(head -2 <<< "$icon")"
 xprop -id "$wid" WM_HINTS | grep -q 'bitmap id' && fail "the window keeps the library's icon: $(xprop -id "$wid" WM_HINTS)"
@@ -74,6 +77,8 @@ undesktop
 # manager's full screen; the pointer in the bottom right border is game
 # pixel (320, 240). Alt+Tab brings another window over it: that one has the
 # keys, and the player does not walk; Alt+Tab back, and the player walks.
+title=Vek
+sed -i '/^title/d' "$tmp/game/gamedata/game.ini"
 desktop 1280x800x24
 "$tmp/xwindow" plain other &
 others=$!

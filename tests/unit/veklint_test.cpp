@@ -279,7 +279,7 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
          },
          {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a module of a format DUMB plays (XM, MOD, S3M or IT)"}},
         {"a misspelt key, so the default start map",
-         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] title)"}},
         {"no start section, and no default start map",
          [] { put("gamedata/game.ini", "# nothing here\n"); },
          {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",

@@ -69,6 +69,7 @@ const struct {
     {"gfx.ini", "graphics", "fullscreen", 1},
     {"gamedata/game.ini", "startup", "startsong", 0},
     {"gamedata/game.ini", "startup", "startmap", 0},
+    {"gamedata/game.ini", "startup", "title", 0},
     {"soundsys.ini", "music", "max_voices", 1},
     {"soundsys.ini", "music", "resampling_quality", 1},
     {"soundsys.ini", "music", "buffer_size", 1},
