@@ -452,13 +452,22 @@ static void fullscreenchord()
 // exposed parts of the window). The library's ALSA sound output is fed by
 // the same thread, so the thread itself is stopped (_unix_bg_man->exit())
 // only when there is no sound output; its other users, the timer and the
-// X11 driver, do not need it: the timer has a thread of its own.
+// X11 driver, do not need it: the timer has a thread of its own. The hook
+// is set holding the X lock, which the background thread holds while it
+// reads the hook, and stays to the end (with the library's own reading
+// back on that thread while the library shut down, a game closed in the
+// middle of a long tick died of SIGSEGV). Where the hook is already taken, the game
+// leaves it: the events are then read the library's own way, on its
+// background thread.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
 void _xwin_handle_input(void);
+void _xwin_lock(void);
+void _xwin_unlock(void);
 }
 static pthread_t mainthread;
+static int hooked; // 0 not yet tried; 1 the game reads the events; -1 the library does
 
 static void xevents()
 {
@@ -468,10 +477,14 @@ static void xevents()
 
 static void pumpx()
 {
-    if (!_xwin_input_handler) {
+    if (!hooked) {
         mainthread = pthread_self();
-        _xwin_input_handler = xevents;
-        if (!digi_driver || digi_driver->id == DIGI_NONE)
+        _xwin_lock();
+        hooked = _xwin_input_handler ? -1 : 1;
+        if (hooked == 1)
+            _xwin_input_handler = xevents;
+        _xwin_unlock();
+        if (hooked == 1 && (!digi_driver || digi_driver->id == DIGI_NONE))
             _unix_bg_man->exit();
     }
     _xwin_handle_input();
