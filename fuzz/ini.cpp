@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Controls c;
-    static const char* const startkeys[] = {"startsong", "startmap", "title"};
+    static const char* const startkeys[] = {"startsong", "startmap", "id", "title"};
+    static const Configsection startsection[] = {{"startup", startkeys, 4}};
     fuzzgame();
     fuzzfile("fuzz.ini", data, size);
     c.read("fuzz.ini");
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     configint("graphics", "scale", 2, 0, 4);
     configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     configint("music", "frequency", 44100, 8000, 96000);
-    configkeys("startup", startkeys, 3);
+    configkeys(startsection, 1);
+    configsection(startsection[0]);
     goodname("start map", get_config_string("startup", "startmap", "WORLD1.VEK"), 31, "fuzz.ini");
     return 0;
 }

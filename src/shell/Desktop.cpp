@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <unistd.h>
@@ -325,6 +326,49 @@ static void closebutton()
     device.closed = 1;
 }
 
+// The first joystick device there is, installed as the library's first
+// joystick: its Linux driver opens js0 and stops at the first number
+// missing, so it is told where the pad lies, in a config state of its own
+// that holds only that while the driver starts. 1 when a pad is in use.
+static int findpad()
+{
+    static const char* const places[] = {"/dev/input/js%d", "/dev/js%d"};
+    for (const char* place : places)
+        for (int n = 0; n < 32; n++) {
+            char path[32];
+            snprintf(path, sizeof path, place, n);
+            int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            close(fd);
+            char cfg[64];
+            int len = snprintf(cfg, sizeof cfg, "[joystick]\njoystick_device_0 = %s\n", path);
+            push_config_state();
+            set_config_data(cfg, len);
+            int found = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+            pop_config_state();
+            if (found) {
+                poll_joystick();
+                device.padfound();
+                return 1;
+            }
+            remove_joystick();
+        }
+    return 0;
+}
+
+// While there is no pad, one is looked for every two seconds: a pad plugged
+// in while the game runs is used from then on.
+enum { PADLOOK = 80 };
+
+static void lookforpad()
+{
+    if (device.ticks - device.padlooked < PADLOOK)
+        return;
+    device.padlooked = device.ticks;
+    device.haspad = findpad();
+}
+
 int Device::install()
 {
     sem_init(&owed, 0, 0);
@@ -354,7 +398,8 @@ int Device::install()
     if (!scripted) {
         install_keyboard();
         hasmouse = install_mouse() >= 0;
-        haspad = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+        padlooked = ticks;
+        haspad = findpad();
     }
     return 0;
 }
@@ -511,6 +556,8 @@ void Device::machine()
         readmouse();
     if (haspad)
         poll_joystick();
+    else
+        lookforpad();
     fullscreenchord();
 }
 

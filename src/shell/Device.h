@@ -30,6 +30,8 @@ public:
     int scripted;   // keyboard and mouse come from the input script
     int hasmouse;   // the real mouse driver is installed
     int haspad;     // joy[0] is a gamepad: the real first joystick, or the input script's
+    unsigned padresting; // the pad's axes that rest at their far negative end (triggers), bit stick * 3 + axis
+    long padlooked; // the tick at which a pad was last looked for
     long ticks;     // logic ticks run so far
     long maxticks;  // end after this many (0: no limit)
     std::vector<Inputstep> script;
@@ -58,6 +60,7 @@ public:
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
     int padway(int way) const;
     int padbutton(int n) const;
+    void padfound(); // a real pad was found and read once: which of its axes rest at the far end
     void owe();    // headless: one tick is owed at every pass of the main loop
     void idle();   // nothing owed: sleep until the timer owes a tick
     int finished(); // the ticks asked for have run, or the game is to end now
@@ -67,5 +70,7 @@ extern Device device;
 
 // The scancode named by a key name (LEFT, ENTER, J, ...), or -1.
 int keycode(const char* name);
+// The name of a scancode, or nullptr for one without.
+const char* keyname(int code);
 // Every key name, separated by spaces.
 std::string keychoices();

@@ -3,11 +3,13 @@
 #include "testgame.h"
 #include "gfx/Gfx.h"
 #include "script/Vekscrpt.h"
+#include "shell/Device.h"
 #include "shell/Vek.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -21,8 +23,9 @@ public:
     {
         char tmpl[] = "/tmp/vektest.XXXXXX";
         scratch = mkdtemp(tmpl);
-        std::string cmd = "cp -r '" VEK_DEMO_DIR "/.' '" + scratch + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        std::error_code failed;
+        std::filesystem::copy(VEK_DEMO_DIR, scratch, std::filesystem::copy_options::recursive, failed);
+        ASSERT_FALSE(failed) << "could not copy " VEK_DEMO_DIR " to " << scratch << ": " << failed.message();
         ASSERT_EQ(vekheadless(scratch.c_str()), 0) << "the demo game did not start in " << scratch;
         BITMAP* sheet = create_bitmap(128, 512);
         for (int t = 0; t < 256; t++)
@@ -36,8 +39,9 @@ public:
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + scratch + "'";
-        if (system(cmd.c_str()) != 0)
+        std::error_code failed;
+        std::filesystem::remove_all(scratch, failed);
+        if (failed)
             fprintf(stderr, "could not remove %s\n", scratch.c_str());
     }
 };
@@ -125,8 +129,7 @@ void freshmap(const char* name)
     particlefx = 0;
     transition = 0;
     map.track = 0;
-    if (scripting.infile.is_open())
-        scripting.infile.close();
+    scripting.closefile();
     hold({});
     ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";
     transition = 0;
@@ -172,4 +175,21 @@ void runticks(int n, std::vector<int> keys)
         gfx.blitme();
     }
     hold({});
+}
+
+void playinput(const std::string& text)
+{
+    writefile("input.txt", text);
+    device.script.clear();
+    ASSERT_EQ(device.readscript((testdir() + "/input.txt").c_str()), 0) << text;
+}
+
+void endinput()
+{
+    device.scripted = 0;
+    device.haspad = 0;
+    device.script.clear();
+    joy[0] = JOYSTICK_INFO{};
+    hold({});
+    waitkeyoff = 0;
 }
