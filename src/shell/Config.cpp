@@ -178,8 +178,8 @@ int configint(const char* section, const char* key, int def, int lo, int hi)
     char* end;
     long v = strtol(text, &end, 0);
     if (end == text) {
-        fprintf(stderr, "vek: %s: [%s] %s = %s is not a number; %d taken\n", current, section, key, shown(text).text,
-                def);
+        fprintf(stderr, "vek: %s: [%s] %s = %s is not a number; %d taken\n", shown(configfrom(section, key)).text,
+                section, key, shown(text).text, def);
         return def;
     }
     if (v >= lo && v <= hi)
