@@ -156,6 +156,8 @@ extern char _xwin[];
 }
 enum { XWIN_WMWINDOW = 0xa938 };
 
+static void xframe(int full);
+
 static void xopen()
 {
     xd.d = XOpenDisplay(nullptr);
@@ -178,40 +180,41 @@ static void xopen()
     XSetClassHint(xd.d, xd.win, &vek);
     XSelectInput(xd.d, xd.win, StructureNotifyMask | PropertyChangeMask);
     XFlush(xd.d);
+    xframe(0); // asked for now, while the window manager can still tell it
 }
 
-// The frame the window manager puts around the window, asked for before the
-// window is first shown and read from the window itself after; 0s where
+// The frame the window manager puts around the window: read from the
+// window while it is one, kept from then on while it is full screen (which
+// has none), and asked for before the window is first shown; 0s where
 // there is no window manager or it does not say within a moment.
-static void xframe()
+static void xframe(int full)
 {
     long v[4];
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4) {
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
-        xd.framed = 1;
-        return;
+    int got = !full && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4;
+    if (!got && !xd.framed && xwm()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xd.win;
+        e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        e.xclient.format = 32;
+        XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(xd.d);
+        for (int wait = 0; wait < 50 && !got; wait++) {
+            got = xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4 && (!full || v[2] || v[3]);
+            if (!got)
+                usleep(10000);
+        }
     }
-    if (xd.framed || !xwm())
+    if (!got)
         return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = xd.win;
-    e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
-    e.xclient.format = 32;
-    XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(xd.d);
-    for (int wait = 0; wait < 50 && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) != 4; wait++)
-        usleep(10000);
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4)
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
+    for (int i = 0; i < 4; i++)
+        xd.frame[i] = (int)v[i];
     xd.framed = 1;
 }
 
 // The room a window has on the desktop: the work area of the current
 // desktop (the screen less the panels) less the window manager's frame.
-static void xroom(int dw, int dh, int* w, int* h)
+static void xroom(int dw, int dh, int full, int* w, int* h)
 {
     *w = dw;
     *h = dh;
@@ -226,7 +229,7 @@ static void xroom(int dw, int dh, int* w, int* h)
         *w = (int)area[4 * current + 2];
         *h = (int)area[4 * current + 3];
     }
-    xframe();
+    xframe(full);
     *w -= xd.frame[0] + xd.frame[1];
     *h -= xd.frame[2] + xd.frame[3];
 }
@@ -415,6 +418,7 @@ int Device::screenmode(int full, int want)
     set_color_depth(16);
     wantscale = want;
     picx = picy = 0;
+    int wasfull = fullscreen;
     fullscreen = 0;
     if (headless) {
         scale = want > 0 ? want : 2;
@@ -447,7 +451,7 @@ int Device::screenmode(int full, int want)
     // beside its panels; a larger one asked for is taken down to it.
     int roomw = dw, roomh = dh;
     if (desktop)
-        xroom(dw, dh, &roomw, &roomh);
+        xroom(dw, dh, wasfull, &roomw, &roomh);
     int fit = desktop ? fitscale(roomw, roomh) : 2;
     scale = want > 0 ? want : fit;
     if (desktop && scale > fit) {
@@ -459,7 +463,8 @@ int Device::screenmode(int full, int want)
         fprintf(stderr, "vek: cannot open a %dx%d 16-bit window: %s\n", 320 * scale, 240 * scale, allegro_error);
         return 1;
     }
-    xfullscreen(0, 1);
+    if (wasfull)
+        xfullscreen(0, 1);
     clear_bitmap(screen);
     return 0;
 }

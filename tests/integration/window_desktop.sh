@@ -71,6 +71,13 @@ expect "scale 3 beside a panel: the window" "$(geometry "$wid" | cut -d+ -f1)" 6
 stop taken-down
 grep -qE "^vek: at scale 3 the 960x720 window does not fit the desktop's 136[0-9]x7[0-2][0-9]; scale 2 taken$" "$tmp/taken-down.log" ||
     fail "scale 3 beside a panel: not the one line saying so: $(cat "$tmp/taken-down.log")"
+# Started in full screen, then to the window by Alt+Enter: the same fit.
+printf '[graphics]\nfullscreen = 1\nscale = 0\n' > "$tmp/game/gfx.ini"
+start from-full --ticks 160
+xdotool keydown --window "$wid" Alt_L; xdotool keydown --window "$wid" Return; sleep 0.15
+xdotool keyup --window "$wid" Return; xdotool keyup --window "$wid" Alt_L; sleep 1
+expect "from full screen beside a panel: the window" "$(geometry "$wid" | cut -d+ -f1)" 640x480
+stop from-full
 undesktop
 
 # Full screen on 1280x800 (scale 3, the picture at 160, 40): the window
