@@ -1,13 +1,14 @@
-// Soundfile: WAV chunks walked as Allegro's reader walks them, and module
-// layouts walked as far as DUMB needs them whole, every length against the
-// bytes the file has; nothing here allocates by a count read from the file.
+// Soundfile: WAV chunks walked as Allegro's reader walks them, module
+// layouts walked as far as DUMB needs them whole, and Ogg pages walked as
+// libvorbisfile reads them, every length against the bytes the file has;
+// nothing here allocates by a count read from the file.
 #include "sound/Soundfile.h"
 #include "shell/Files.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT"};
+const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT", "Ogg Vorbis"};
 
 static unsigned le16(const unsigned char* p)
 {
@@ -45,6 +46,8 @@ int songformat(const unsigned char* data, size_t size)
         return SONG_IT;
     if (size >= 1084 && modsignature(data + 1080))
         return SONG_MOD;
+    if (size >= 4 && !memcmp(data, "OggS", 4))
+        return SONG_OGG;
     return SONG_NONE;
 }
 
@@ -343,6 +346,64 @@ static int checkit(Walk& w)
     return 0;
 }
 
+// The checksum of an Ogg page (its own checksum field taken as zero).
+static unsigned long oggcrc(const unsigned char* p, size_t n)
+{
+    static unsigned long table[256];
+    if (!table[1])
+        for (unsigned i = 0; i < 256; i++) {
+            unsigned long r = (unsigned long)i << 24;
+            for (int k = 0; k < 8; k++)
+                r = (r & 0x80000000UL ? r << 1 ^ 0x04c11db7UL : r << 1) & 0xffffffffUL;
+            table[i] = r;
+        }
+    unsigned long crc = 0;
+    for (size_t i = 0; i < n; i++)
+        crc = (crc << 8 ^ table[(crc >> 24 ^ (i >= 22 && i < 26 ? 0 : p[i])) & 255]) & 0xffffffffUL;
+    return crc;
+}
+
+static int checkogg(Walk& w)
+{
+    unsigned long serial = 0;
+    for (int page = 0; w.pos < w.n; page++) {
+        if (!w.has(27, "an Ogg page header"))
+            return 1;
+        const unsigned char* h = w.d + w.pos;
+        if (memcmp(h, "OggS", 4) || h[4])
+            return w.fault("no Ogg page (version %lu) where one should begin", h[4]);
+        if (!w.has(27 + (size_t)h[26], "an Ogg page's segment table"))
+            return 1;
+        size_t body = 0;
+        for (int s = 0; s < h[26]; s++)
+            body += h[27 + s];
+        size_t len = 27 + h[26] + body;
+        if (!w.has(len, "an Ogg page"))
+            return 1;
+        if (oggcrc(h, len) != le32(h + 22))
+            return w.fault("an Ogg page whose checksum is wrong (page %lu)", page);
+        if (page == 0) {
+            const unsigned char* id = h + 27 + h[26];
+            serial = le32(h + 14);
+            if (!(h[5] & 2) || body < 30 || memcmp(id, "vorbis", 7))
+                return w.fault("a first page that does not begin a Vorbis stream (flags 0x%02lx)", h[5]);
+            unsigned long rate = le32(id + 12);
+            int sizes = id[28], small = sizes & 15, large = sizes >> 4;
+            if (le32(id + 7) != 0 || (id[11] != 1 && id[11] != 2))
+                return w.fault("a Vorbis stream of %lu channels (or of another version), not 1 or 2", id[11]);
+            if (rate < 8000 || rate > 192000)
+                return w.fault("a Vorbis stream at %lu Hz, not 8000 to 192000", rate);
+            if (small < 6 || large > 13 || small > large || !(id[29] & 1))
+                return w.fault("a Vorbis identification header with block sizes 0x%02lx", sizes);
+        } else if (le32(h + 14) != serial || h[5] & 2)
+            return w.fault("a second stream in the file (page %lu): only one is played", page);
+        w.pos += len;
+        if (h[5] & 4)
+            return w.pos == w.n ? 0 : w.fault("%lu bytes after the stream's last page", w.n - w.pos);
+    }
+    return w.fault("no last page: the stream is cut short after %lu bytes", w.n);
+}
+
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
@@ -361,9 +422,11 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
         return checkit(w);
     if (format == SONG_S3M)
         return checks3m(w);
+    if (format == SONG_OGG)
+        return checkogg(w);
     if (format != SONG_NONE)
         return 0; // DUMB refuses a damaged MOD whole, freeing all it took
-    snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
+    snprintf(why, WHYSIZE, "not a song of a format the game plays (an XM, MOD, S3M or IT module, or Ogg Vorbis)");
     return 1;
 }
 

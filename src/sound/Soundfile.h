@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <vector>
 
-// The song formats DUMB plays, told by the file's content.
-enum { SONG_NONE, SONG_XM, SONG_MOD, SONG_S3M, SONG_IT, SONG_FORMATS };
-extern const char* const songformatnames[SONG_FORMATS]; // "XM", "MOD", ...
+// The song formats the game plays, told by the file's content: the modules
+// DUMB plays, and Ogg Vorbis, which libvorbisfile decodes.
+enum { SONG_NONE, SONG_XM, SONG_MOD, SONG_S3M, SONG_IT, SONG_OGG, SONG_FORMATS };
+extern const char* const songformatnames[SONG_FORMATS]; // "XM", "MOD", ..., "Ogg Vorbis"
 int songformat(const unsigned char* data, size_t size);
 
 // The reasons below fit in a line; 0 when the file may be handed on, or 1
@@ -28,7 +29,9 @@ int checkwav(const unsigned char* data, size_t size, char* why);
 // S3M's samples (and an IT's patterns) inside it, none that DUMB cannot take;
 // a tempo DUMB can play (an XM's BPM, an S3M's and an IT's initial tempo);
 // no FLT8 MOD (which crashes DUMB). Other MODs pass: DUMB refuses damaged ones
-// cleanly.
+// cleanly. An Ogg Vorbis song: one logical stream of whole pages, each inside
+// the file with its checksum right, the first holding a Vorbis
+// identification header of 1 or 2 channels at 8 to 192 kHz.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 
 // Reads a whole sound file into data, at most SOUNDFILEMAX bytes. 0, or 1
