@@ -4,12 +4,15 @@
 #include "gfx/Gfx.h"
 #include "script/Vekscrpt.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,6 +118,32 @@ void writefile(const std::string& name, const std::string& content)
     std::ofstream out(scratch + "/" + name, std::ios::binary);
     out << content;
     ASSERT_TRUE(out.good()) << "could not write " << name;
+}
+
+Filelimit::Filelimit(long bytes)
+{
+    rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    old = (long)r.rlim_cur;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+Filelimit::~Filelimit()
+{
+    rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = (rlim_t)old;
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+std::vector<std::string> filesin(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(scratch + "/" + folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void freshmap(const char* name)
