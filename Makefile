@@ -1,21 +1,33 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
-# Both install what is missing, configure with CMake and build; play uses an
-# optimised build, test a build with AddressSanitizer and UBSan. `make
-# install PREFIX=DIR` installs the optimised build (default /usr/local).
-# `make fuzz` (not part of test) builds the fuzz targets with clang and runs
-# each for FUZZ_SECONDS.
+# Both install what is missing (as `make deps` does), configure with CMake and
+# build; play uses an optimised build, test a build with AddressSanitizer and
+# UBSan. `make` alone only builds the optimised build, and `make install
+# PREFIX=DIR` installs it (default /usr/local): neither asks the package
+# manager for anything. `make fuzz` (not part of test) builds the fuzz targets
+# with clang and runs each for FUZZ_SECONDS.
+# `make web` makes the demo's web page (GAME=DIR: any game folder's) in
+# WEB_OUT; `make test-web` tests it under node and in headless Chromium
+# (NATIVE=build-test: with the tools of the test build).
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
+GAME ?=
+WEB_OUT ?= build-web/www
+NATIVE ?= build
+# Debian's emscripten finds its JavaScript modules through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz
+.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
+
+all:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
 
 deps:
 	@./tools/install-deps
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $(JOBS)
+	@$(MAKE) --no-print-directory all
 
 play: build
 	./build/vek data
@@ -27,7 +39,26 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-install: build
+# arm64: Debian's cross compiler with the arm64 libraries unpacked beside
+# the build (tools/cross/arm64-sysroot), the demo's files made by this
+# machine's tools, and the unit tests (the recorded walks among them) run
+# under qemu-user.
+test-arm64: deps
+	@./tools/install-deps arm64
+	@cmake -S . -B build-host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build-host -j $(JOBS)
+	@./tools/cross/arm64-sysroot build-arm64/sysroot
+	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
+		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/build-host >/dev/null
+	@cmake --build build-arm64 -j $(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package built from the committed tree, checked and played.
+test-deb:
+	@./tools/install-deps deb
+	./tests/packaging/debian.sh
+
+install: all
 	cmake --install build --prefix "$(PREFIX)"
 
 fuzz-deps:
@@ -41,8 +72,25 @@ build-fuzz: fuzz-deps
 fuzz: build-fuzz
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+web-deps:
+	@./tools/install-deps web
+
+build-web: $(NATIVE) web-deps
+	@./tools/deps-from-source web build-web/deps
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-web -j $(JOBS)
+
+# The demo's page, or GAME's (its files made again from its sources first).
+web: build-web
+	@$(if $(GAME),./$(NATIVE)/veknew build "$(GAME)")
+	@cmake -DGAME="$(if $(GAME),$(GAME),data)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
+		-DBUILD=build-web -DOUT="$(WEB_OUT)" -P web/page.cmake
+
+test-web: web
+	bash tests/web/run.sh build-web "$(WEB_OUT)" "$(NATIVE)"
+
 bench: build
 	./build/bench/vekbench
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-web

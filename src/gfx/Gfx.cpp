@@ -59,13 +59,9 @@ int Gfx::init()
     clear_bitmap(tiles);
     set_trans_blender(0, 0, 0, 64);
     floormap.make(floorrow);
-    const char* why = fontfault("gfx/myfont.dat", "myfont");
-    fontdat = why ? nullptr : load_datafile_object("gfx/myfont.dat", "myfont");
-    if (!fontdat || fontdat->type != DAT_FONT) {
-        fprintf(stderr, "vek: gfx/myfont.dat: %s\n", why ? why : "cannot load the font object \"myfont\"");
+    myfont = loadfont("gfx/myfont.dat", "myfont");
+    if (!myfont)
         return 1;
-    }
-    myfont = (FONT*)fontdat->dat;
     // The sprite sheet is the same for every map: it is read once, here.
     sprites = loadpicture("gfx/sprites.pcx", 0);
     if (!sprites)
@@ -242,9 +238,8 @@ void Gfx::setscale(int n)
 
 void Gfx::unload()
 {
-    if (fontdat)
-        unload_datafile_object(fontdat);
-    fontdat = nullptr;
+    if (myfont)
+        destroy_font(myfont);
     myfont = nullptr;
     BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown, &held};
     for (BITMAP** b : all) {

@@ -20,7 +20,6 @@ public:
     Particle particles[NPARTICLES];
     int textx, texty;
     int boxh;
-    DATAFILE* fontdat;
     FONT* myfont;
     BITMAP* floorbuf;
     BITMAP* overlay;
@@ -87,3 +86,7 @@ const char* picturefault(const char* path, int pcxonly);
 // Why the datafile at path cannot give the font object named object (the
 // name matched without regard to case), or NULL when the library may read it.
 const char* fontfault(const char* path, const char* object);
+// The font object of the datafile at path, checked by fontfault's check
+// and read by the library's font reader from the checked bytes. NULL with a
+// one-line message naming the file.
+FONT* loadfont(const char* path, const char* object);

@@ -276,8 +276,11 @@ static int startup(int window, int scale)
     gamevars.readtables();
     if (device.install())
         return 1;
-    if (controls.read("controls.ini") || useconfig("gfx.ini"))
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 3}};
+    if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
+    configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
@@ -295,14 +298,16 @@ static int startup(int window, int scale)
     // The start song and map pass the loaders' name rule as they stand in
     // the file, before any is cut to fit; a refused song leaves the game
     // silent, a refused map ends the start-up.
-    static const char* const startkeys[] = {"startsong", "startmap"};
+    static const char* const startkeys[] = {"startsong", "startmap", "id"};
+    static const Configsection startsection[] = {{"startup", startkeys, 3}};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
         gfx.unload();
         return 1;
     }
-    configkeys("startup", startkeys, 2);
+    configkeys(startsection, 1);
+    configsection(startsection[0]);
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);
@@ -362,5 +367,6 @@ int vekmain(int argc, char** argv)
     }
     gfx.unload();
     soundsys.stopSong();
-    return status;
+    // Ended by a signal: the shell's status for it, after a clean shutdown.
+    return device.signalled ? 128 + device.signalled : status;
 }

@@ -44,8 +44,9 @@ int readwhole(const char* path, std::vector<unsigned char>& data);
 
 // The file of save slot n (1 to 4) of the game in the current folder:
 // saves/slotN.sav when the game can write there, else (an installed game)
-// slotN.sav in $XDG_DATA_HOME/vek/<game folder's name>/saves, by default
-// under ~/.local/share, said once on standard error. The menu and veksave
+// slotN.sav in the saves folder of the player's data folder for this game
+// (datafolder() in shell/Config.h: $XDG_DATA_HOME/vek/<the game's id>/saves,
+// by default under ~/.local/share), said once on standard error. The menu and veksave
 // both ask here; the folder is made by the first save.
 std::string savepath(int slot);
 

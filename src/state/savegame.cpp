@@ -3,6 +3,7 @@
 // and the crash-safe write of a save. Both run inside one tick of the menu.
 #include "state/savefile.h"
 #include "map/Map.h"
+#include "shell/Config.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
@@ -16,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,20 +208,6 @@ static int canwrite(const char* dir)
     return faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Where a player's own files go: $XDG_DATA_HOME, else ~/.local/share; ""
-// when neither names a folder.
-static std::string datahome()
-{
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    struct passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
-    if (pw)
-        home = pw->pw_dir;
-    return home && home[0] == '/' ? std::string(home) + "/.local/share" : "";
-}
-
 std::string savepath(int slot)
 {
     static std::string folder;
@@ -229,12 +215,12 @@ std::string savepath(int slot)
         struct stat st;
         int there = stat("saves", &st) == 0;
         char here[PATH_MAX];
-        std::string data = datahome();
+        std::string data = datafolder();
         folder = "saves";
         if (!(there ? S_ISDIR(st.st_mode) && canwrite("saves") : canwrite(".")) && !data.empty() &&
             getcwd(here, sizeof here)) {
             std::string game = here;
-            folder = data + "/vek/" + game.substr(game.rfind('/') + 1) + "/saves";
+            folder = data + "/saves";
             const char* why = !there                  ? "the game folder cannot be written"
                               : !S_ISDIR(st.st_mode) ? "its saves is not a folder"
                                                      : "its saves folder cannot be written";

@@ -24,8 +24,9 @@ public:
     {
         char tmpl[] = "/tmp/vektest.XXXXXX";
         scratch = mkdtemp(tmpl);
-        std::string cmd = "cp -r '" VEK_DEMO_DIR "/.' '" + scratch + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        std::error_code failed;
+        std::filesystem::copy(VEK_DEMO_DIR, scratch, std::filesystem::copy_options::recursive, failed);
+        ASSERT_FALSE(failed) << "could not copy " VEK_DEMO_DIR " to " << scratch << ": " << failed.message();
         ASSERT_EQ(vekheadless(scratch.c_str()), 0) << "the demo game did not start in " << scratch;
         BITMAP* sheet = create_bitmap(128, 512);
         for (int t = 0; t < 256; t++)
@@ -39,8 +40,9 @@ public:
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + scratch + "'";
-        if (system(cmd.c_str()) != 0)
+        std::error_code failed;
+        std::filesystem::remove_all(scratch, failed);
+        if (failed)
             fprintf(stderr, "could not remove %s\n", scratch.c_str());
     }
 };

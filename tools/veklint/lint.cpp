@@ -4,6 +4,7 @@
 // section scan and stepping machine will make of every word.
 #include "lint.h"
 #include "shell/Names.h"
+#include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
 #include <cstdlib>
@@ -115,9 +116,11 @@ void Lint::loadmap(const std::string& n)
         said(file, 0, 0, 1, "the game refuses this map: ");
     if (refused == 1)
         return;
-    maps.push_back({n, m.script, m.entities});
+    maps.push_back({n, m.script, m.entities, {}, {}, m.tile0clear});
     if (refused)
         return;
+    maps.back().ground = m.ground;
+    maps.back().collision = m.collision;
     if (m.upperzero && !m.tile0clear)
         report(file, 0, 0, 1, "tile 0 of GFX/" + m.tiles + " is not all mask colour (magenta), and the upper "
                               "layer draws it on " + std::to_string(m.upperzero) + " cells, hiding the map there");
@@ -782,11 +785,66 @@ void Lint::scripts()
                 created.insert(toks[k + 1].word());
             else if (toks[k].word() == "giveitem")
                 given.insert(toks[k + 1].word());
-            else if (toks[k].word() == "changemap")
+            else if (toks[k].word() == "changemap") {
                 findmap(toks[k + 1].word());
+                if (k + 2 < toks.size())
+                    arrivals[toks[k + 1].word()].insert(toks[k + 2].word());
+            }
     }
     for (const auto& s : users)
         script(s.first, s.second);
+}
+
+// Where the player can walk on a map, from where it places them: its own
+// cell on the map (entity 0) and every arrival marker a changemap names.
+// A cell reached with no ground tile shows the background: the player has
+// walked off the painted map. Entities are left out (they move and turn
+// off); the game's own bounds hold: the grid's outer cells always block.
+void Lint::reach(const Lintmap& m)
+{
+    if (m.ground.size() != MAPCELLS || m.collision.size() != MAPCELLS || !m.bare || m.entities.empty())
+        return;
+    std::vector<std::pair<int, std::string>> starts = {{0, "the player's own place on the map"}};
+    auto found = arrivals.find(m.name);
+    for (const std::string& w : found == arrivals.end() ? std::set<std::string>() : found->second) {
+        int at = -1;
+        char* end;
+        long index = strtol(w.c_str(), &end, 10);
+        if (!w.empty() && !*end)
+            at = index >= 0 && index < (long)m.entities.size() ? (int)index : -1;
+        for (size_t k = 0; k < m.entities.size() && *end; k++)
+            if (m.entities[k].name == w)
+                at = (int)k;
+        if (at > 0)
+            starts.push_back({at, "the arrival marker \"" + m.entities[at].name + "\""});
+    }
+    std::vector<unsigned char> seen(MAPCELLS, 0);
+    for (const auto& start : starts) {
+        const Engineent& e = m.entities[start.first];
+        if (e.x <= 0 || e.x >= MAPW - 1 || e.y <= 0 || e.y >= MAPH - 1 || seen[e.y * MAPW + e.x])
+            continue;
+        std::vector<int> todo = {e.y * MAPW + e.x};
+        seen[todo[0]] = 1;
+        for (size_t i = 0; i < todo.size(); i++) {
+            int cell = todo[i], x = cell % MAPW, y = cell / MAPW;
+            if (!m.ground[cell]) {
+                report(path("MAPS/" + m.name), 0, 0, 0,
+                       "the player can walk from cell (" + std::to_string(e.x) + ", " + std::to_string(e.y) + "), " +
+                           start.second + ", to cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                           "), which has no ground tile: the background shows there (block the cells around the "
+                           "painted map in its collision layer)");
+                return;
+            }
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : steps) {
+                int nx = x + d[0], ny = y + d[1], next = ny * MAPW + nx;
+                if (nx > 0 && nx < MAPW - 1 && ny > 0 && ny < MAPH - 1 && !seen[next] && !m.collision[next]) {
+                    seen[next] = 1;
+                    todo.push_back(next);
+                }
+            }
+        }
+    }
 }
 
 int Lint::game(const std::string& gamedir)
@@ -805,6 +863,8 @@ int Lint::game(const std::string& gamedir)
     startup();
     effects();
     scripts();
+    for (const Lintmap& m : maps)
+        reach(m);
     std::stable_sort(reports.begin(), reports.end(), [](const Lintreport& a, const Lintreport& b) {
         return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.col < b.col;
     });

@@ -1,0 +1,281 @@
+// The demo's web page in headless Chromium, against the native program:
+// keys and touches sent through the DevTools protocol walk the player, and
+// the canvas at the game's last tick equals the native --screenshot of the
+// input the page recorded; a save made in the menu is in the browser's
+// storage after Exit, Play again and a restarted browser, is the native
+// save's bytes, and loads; music plays once a key is pressed; a page whose
+// data file is missing or damaged says so.
+// node browser.js WWW VEK STAGE: the page's folder, the native program and
+// the game folder the page holds.
+"use strict";
+const { execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { Browser, serve, sleep } = require("./chromium.js");
+
+const [www, vek, stage] = process.argv.slice(2).map((p) => path.resolve(p));
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "vekweb."));
+let failures = 0;
+
+function fail(what) {
+    throw new Error(what);
+}
+
+// A copy of the game the page holds, for the native runs.
+function nativegame(name) {
+    const dir = path.join(tmp, name);
+    fs.cpSync(stage, dir, { recursive: true });
+    return dir;
+}
+
+// The native program on the page's recorded input, for that many ticks:
+// its screenshot and state.
+function native(game, input, ticks, name) {
+    const script = path.join(tmp, name + ".in");
+    fs.writeFileSync(script, input);
+    const shot = path.join(tmp, name + "-native.png"), state = path.join(tmp, name + ".json");
+    execFileSync(vek, ["--headless", "--input", script, "--ticks", String(ticks), "--screenshot", shot, "--state", state,
+        game], { stdio: ["ignore", "ignore", "pipe"] });
+    return { shot, state: JSON.parse(fs.readFileSync(state)) };
+}
+
+// How many pixels of two pictures differ (ImageMagick), or a message.
+function differ(a, b) {
+    try {
+        execFileSync("compare", ["-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] });
+        return 0;
+    } catch (e) {
+        return (e.stderr || "").toString().trim() || "compare failed";
+    }
+}
+
+async function started(page) {
+    await page.until("typeof Module == 'object' && Module.calledRun", 20000, "the game to start");
+}
+
+// True in the page once the game has run n ticks.
+const ticked = (n) => `(Module.vekinput().match(/^\\d+/gm) || []).reduce((a, b) => a + +b, 0) >= ${n}`;
+
+async function recording(page) {
+    return page.eval("Module.vekinput()");
+}
+
+async function ended(page) {
+    await page.until("!document.getElementById('ended').hidden", 30000, "the game to end").catch(async (e) =>
+        fail(e.message + "; the page says: " + await page.eval("document.getElementById('messages').textContent")));
+}
+
+// The point of the page over game pixel (x, y).
+async function over(page, x, y) {
+    const r = await page.eval("JSON.stringify(document.getElementById('canvas').getBoundingClientRect())");
+    const box = JSON.parse(r), scale = box.width / 320;
+    return { x: box.left + (x + 0.5) * scale, y: box.top + (y + 0.5) * scale };
+}
+
+async function press(page, code) {
+    await page.hold([code], 120);
+    await sleep(120);
+}
+
+async function click(page, x, y) {
+    const at = await over(page, x, y);
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: at.x, y: at.y });
+    await sleep(80);
+    await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: at.x, y: at.y, button: "left", clickCount: 1 });
+    await sleep(120);
+    await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: at.x, y: at.y, button: "left", clickCount: 1 });
+    await sleep(120);
+}
+
+// The canvas at the game's last tick against the native screenshot of the
+// recorded input; returns the native state.
+async function sameasnative(page, name, ticks, game = nativegame(name)) {
+    const input = await recording(page);
+    const shot = path.join(tmp, name + "-page.png");
+    await page.canvaspng(shot);
+    const n = native(game, input, ticks, name);
+    const d = differ(shot, n.shot);
+    if (d !== 0)
+        fail(`${name}: the canvas at tick ${ticks} differs from the native screenshot: ${d} pixels (input:\n${input})`);
+    return { input, state: n.state };
+}
+
+const url = (server, query = "") => `http://127.0.0.1:${server.address().port}/index.html${query}`;
+
+const cases = {
+    // Keys walk the player; the canvas at tick 240 is the native frame.
+    async keys(server) {
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            await page.load(url(server, "?ticks=240"));
+            await started(page);
+            await page.until(ticked(40));
+            await page.hold(["ArrowRight"], 700);
+            await page.hold(["ArrowDown"], 500);
+            await ended(page);
+            const { input, state } = await sameasnative(page, "keys", 240);
+            if (!/ RIGHT/.test(input) || !/ DOWN/.test(input))
+                fail("keys: the recorded input holds no RIGHT and DOWN:\n" + input);
+            const still = native(nativegame("still"), "", 240, "still").state;
+            if (state.entities[0].xpos <= still.entities[0].xpos)
+                fail(`keys: the player did not walk right (column ${state.entities[0].xpos})`);
+        } finally {
+            await b.close();
+        }
+    },
+
+    // A touch on the d-pad's right arrow walks as the right key does.
+    async touch(server) {
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+            await page.load(url(server, "?ticks=200"));
+            await started(page);
+            await page.until("!document.getElementById('touch').hidden", 5000, "the on-screen buttons");
+            const r = JSON.parse(await page.eval("JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
+            const at = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+            await page.until(ticked(40));
+            await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
+            await sleep(700);
+            await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+            await ended(page);
+            const { input, state } = await sameasnative(page, "touch", 200);
+            if (!/ RIGHT/.test(input))
+                fail("touch: the touch held no RIGHT:\n" + input);
+            const still = native(nativegame("touchstill"), "", 200, "touchstill").state;
+            if (state.entities[0].xpos <= still.entities[0].xpos)
+                fail(`touch: the player did not walk right (column ${state.entities[0].xpos})`);
+        } finally {
+            await b.close();
+        }
+    },
+
+    // Sound waits for the first key, with a line on the page; then music plays.
+    async music(server) {
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            await page.load(url(server));
+            await started(page);
+            await page.until("Module.vekaudio", 10000, "the sound output");
+            const state = await page.eval("Module.vekaudio.state");
+            if (state != "running" && await page.eval("document.getElementById('line').hidden"))
+                fail("music: sound waits for a key (" + state + ") but the page does not say so");
+            await press(page, "KeyJ");
+            await page.until("Module.vekaudio.state == 'running'", 5000, "the sound to start after a key");
+            await page.until("Module.vekpeak > 0.01", 10000, "music in the audio output");
+            if (!await page.eval("document.getElementById('line').hidden"))
+                fail("music: the line asking for a key stays after the sound started");
+        } finally {
+            await b.close();
+        }
+    },
+
+    // Save in slot 1 from the menu, Exit, Play again: the save is there;
+    // a restarted browser on the same profile has it too, byte for byte the
+    // native save of the same input, and loading it gives the native frame.
+    async save(server) {
+        const profile = fs.mkdtempSync(path.join(tmp, "profile."));
+        const game = nativegame("save");
+        let b = new Browser(profile);
+        try {
+            let page = await b.page();
+            await page.load(url(server));
+            await started(page);
+            await page.hold(["ArrowDown"], 300);
+            await sleep(300);
+            await press(page, "Escape");
+            await click(page, 35, 40);
+            await click(page, 150, 25);
+            await click(page, 175, 25);
+            await page.until("Module.FS.readdir('/game/saves').includes('slot1.sav')", 5000, "the save");
+            await press(page, "Escape");
+            await click(page, 35, 50);
+            await click(page, 140, 127);
+            await ended(page);
+            const input = await recording(page);
+            const total = (input.match(/^\d+/gm) || []).reduce((a, n) => a + +n, 0);
+            native(game, input, total + 40, "save1");
+            const want = fs.readFileSync(path.join(game, "saves", "slot1.sav"));
+            const saved = async (p, when) => {
+                const got = Buffer.from(await p.eval("Array.from(Module.FS.readFile('/game/saves/slot1.sav')).join(',')")
+                    .then((s) => s.split(",").map(Number)));
+                if (!got.equals(want))
+                    fail(`save: ${when}: slot 1 holds ${got.length} bytes that are not the native save's ${want.length}`);
+            };
+            await page.eval("document.querySelector('#ended button').click()");
+            await page.until("document.getElementById('ended').hidden && Module.calledRun", 20000, "the game to start again");
+            await saved(page, "after Exit and Play again");
+            await b.close();
+
+            b = new Browser(profile);
+            page = await b.page();
+            await page.load(url(server, "?ticks=200"));
+            await started(page);
+            await saved(page, "in a restarted browser");
+            await page.until(ticked(20));
+            await press(page, "Escape");
+            await click(page, 35, 40);
+            await click(page, 150, 25);
+            await click(page, 130, 25);
+            await ended(page);
+            await sameasnative(page, "load", 200, game);
+        } finally {
+            await b.close();
+        }
+    },
+
+    // A page whose data file is missing, cut short or changed says so.
+    async baddata() {
+        const kinds = {
+            missing: (f) => fs.rmSync(f),
+            short: (f) => fs.truncateSync(f, fs.statSync(f).size - 1000),
+            changed: (f) => {
+                const d = fs.readFileSync(f);
+                d[d.length >> 1] ^= 0xff;
+                fs.writeFileSync(f, d);
+            },
+        };
+        const words = { missing: /vek\.data is missing/, short: /vek\.data is damaged/, changed: /vek\.data is damaged/ };
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            for (const [kind, spoil] of Object.entries(kinds)) {
+                const dir = path.join(tmp, "www-" + kind);
+                fs.cpSync(www, dir, { recursive: true });
+                spoil(path.join(dir, "vek.data"));
+                const server = await serve(dir);
+                await page.load(url(server));
+                await page.until("document.getElementById('messages').textContent.length > 0", 10000,
+                    kind + ": a message on the page").catch(() => fail(kind + ": the page says nothing"));
+                const text = await page.eval("document.getElementById('messages').textContent");
+                server.close();
+                if (!words[kind].test(text) || await page.eval("document.getElementById('messages').hidden"))
+                    fail(`baddata: ${kind}: the page says "${text.trim()}"`);
+            }
+        } finally {
+            await b.close();
+        }
+    },
+};
+
+(async () => {
+    const server = await serve(www);
+    const only = process.env.VEK_WEB_CASES ? process.env.VEK_WEB_CASES.split(",") : Object.keys(cases);
+    for (const name of only) {
+        const start = Date.now();
+        try {
+            await cases[name](server);
+            console.log(`ok: ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+        } catch (e) {
+            failures++;
+            console.log(`FAIL: ${name}: ${e.message}`);
+        }
+    }
+    server.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+    process.exit(failures ? 1 : 0);
+})();
