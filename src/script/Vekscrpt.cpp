@@ -223,8 +223,12 @@ int Scripting::getnumber()
         return gamevars.vars[var].value;
     int found = 0;
     for (int i = 0; i < (int)map.entities.size(); i++)
-        if (strcmp(map.entities[i].name, word) == 0)
+        if (is(map.entities[i].name, word))
             found = i;
+    // Looking through the map's entities is work that grows with their
+    // number (a map may hold half a million): it counts against the steps
+    // a tick may run, one step for every 16 entities.
+    tick += map.entities.size() / 16;
     return found;
 }
 

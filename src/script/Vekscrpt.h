@@ -74,9 +74,10 @@ public:
     // Steps run in this tick without a wait; at STEPSPERTICK the tick's
     // steps end (runon 0) and the script goes on in the next tick, so a
     // script that never waits cannot hold the game inside one tick. A step
-    // costs about the same whatever the script and the save hold; the one
-    // whose work grows, an "erase" that moves the variables after it up a
-    // place, counts one step more for each of them.
+    // costs about the same whatever the script and the save hold; those
+    // whose work grows count more: an "erase", one step for each variable
+    // it moves up a place, and a word looked up among the map's entities,
+    // one for every 16 of them.
     enum { STEPSPERTICK = 1000000 };
     long tick;     // steps run in this tick so far
     int spent;     // the last tick ended at the bound: runon comes back at the next step

@@ -72,8 +72,13 @@ n=$(ticks "$tmp/many.in")
 python3 - "$tmp/game/saves/slot1.sav" "$whole" $one $two > "$tmp/watch" 2>&1 <<'PY' || fail "a torn slot: $(cat "$tmp/watch")"
 import os, sys
 slot, whole, games = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+def alive(game):
+    try:
+        return open("/proc/%s/stat" % game).read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 looked = 0
-while any(os.path.exists("/proc/%s" % g) and open("/proc/%s/stat" % g).read().split()[2] != "Z" for g in games):
+while any(alive(g) for g in games):
     try:
         size = os.stat(slot).st_size
     except FileNotFoundError:
