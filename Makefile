@@ -17,7 +17,7 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all play test test-deb test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
+.PHONY: all play test test-packaging test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -41,22 +41,22 @@ test: build-test
 
 # arm64: Debian's cross compiler with the arm64 libraries unpacked beside
 # the build (tools/cross/arm64-sysroot), the demo's files made by this
-# machine's tools, and the unit tests (the recorded walks among them) run
-# under qemu-user.
-test-arm64: deps
+# machine's tools (those of NATIVE), and the unit tests (the recorded walks
+# among them) run under qemu-user.
+test-arm64: $(NATIVE)
 	@./tools/install-deps arm64
-	@cmake -S . -B build-host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build build-host -j $(JOBS)
 	@./tools/cross/arm64-sysroot build-arm64/sysroot
-	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
-		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/build-host >/dev/null
+	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
+		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) >/dev/null
 	@cmake --build build-arm64 -j $(JOBS)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
-# The Debian package built from the committed tree, checked and played.
-test-deb:
+# What a distribution takes: the Debian package built from the committed
+# tree, checked and played; the program built in two folders, the same.
+test-packaging:
 	@./tools/install-deps deb
 	./tests/packaging/debian.sh
+	./tests/packaging/reproducible.sh
 
 install: all
 	cmake --install build --prefix "$(PREFIX)"
@@ -93,4 +93,4 @@ bench: build
 	./build/bench/vekbench
 
 clean:
-	rm -rf build build-test build-fuzz build-web
+	rm -rf build build-test build-fuzz build-web build-arm64

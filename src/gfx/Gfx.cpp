@@ -5,6 +5,7 @@
 // changed) or read.
 #include "gfx/Gfx.h"
 #include "gfx/Scale.h"
+#include "script/Vekscrpt.h"
 #include "shell/Device.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
@@ -168,7 +169,8 @@ void Gfx::composelayers()
         picrows.merge(pic, buffer);
         overrows.merge(overlay, buffer);
     }
-    if (paused == 4)
+    // The pointer, in the menu and over the answers of a question.
+    if (paused == 4 || (paused == 3 && scripting.state == Scripting::askwait))
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
 }
 

@@ -69,6 +69,9 @@ public:
     void dotext(int x, int y, const char* text);
     void dotext(int x, int y, const char* text, int number);
     void textbox(int mode, int x, int y, int w, int h);
+    // Answer n (from 0) of a question, on its own line under the words the
+    // box holds; returns the line's top row.
+    int answer(int n, const char* text);
 
     // Weather and the map-change wipe
     void doparticles();

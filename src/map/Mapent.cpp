@@ -1,5 +1,6 @@
 // Mapent: starting a step (with or without the collision test) and carrying
-// it out one tick at a time; standing wanderers try a random step now and then.
+// it out one tick at a time; standing wanderers try a random step now and
+// then; a script may put an entity on a cell at once.
 #include "map/Mapent.h"
 #include "map/Map.h"
 #include "shell/Random.h"
@@ -40,6 +41,20 @@ static const struct {
 } steptable[10] = {
     {0, 1, 1}, {}, {}, {1, -1, 2}, {}, {}, {0, -1, 3}, {}, {}, {1, 1, 4},
 };
+
+void Mapent::place(int x, int y)
+{
+    if (step && facing >= 0 && facing <= 9 && steptable[facing].dir) {
+        const auto& s = steptable[facing];
+        int tx = xpos + (s.horizontal ? s.sign : 0), ty = ypos + (s.horizontal ? 0 : s.sign);
+        if (tx >= 0 && tx < MAPW && ty >= 0 && ty < MAPH && map.collision[ty * MAPW + tx] == 2)
+            map.collision[ty * MAPW + tx] = 0;
+    }
+    step = 0;
+    xoff = yoff = 0;
+    xpos = (int8_t)x;
+    ypos = (int8_t)y;
+}
 
 void Mapent::update()
 {

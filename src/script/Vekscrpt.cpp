@@ -3,6 +3,7 @@
 // and its command words are each one table of name -> handler.
 #include "script/Vekscrpt.h"
 #include "gfx/Gfx.h"
+#include "gui/vekgui.h"
 #include "map/Map.h"
 #include "shell/Controls.h"
 #include "shell/Files.h"
@@ -29,6 +30,8 @@ Scripting::Scripting()
 {
     word[0] = 0;
     filename[0] = 0;
+    asked[0] = 0;
+    answers = escapes = 0;
     closefile();
 }
 
@@ -162,6 +165,67 @@ static inline int is(const char* a, const char* b)
     return *a == *b;
 }
 
+// The last entry of the item table named so, or 0, the empty-slot entry.
+static int itemnamed(const char* name)
+{
+    int found = 0;
+    for (int i = 1; i < (int)gamevars.items.size(); i++)
+        if (strcmp(gamevars.items[i].name, name) == 0)
+            found = i;
+    return found;
+}
+
+// The item a script names (its word); a name the table lacks is item 0,
+// which giving and taking leave alone and of which none is ever held, said
+// once on standard error with what the command makes of it.
+static int finditem(Scripting& s, const char* instead)
+{
+    int found = itemnamed(s.word);
+    if (!found)
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; %s\n", shown(s.filename).text,
+                shown(s.word).text, instead);
+    return found;
+}
+
+// How many of an item the party holds, over every inventory slot (a slot
+// counts one more than its count: 0 is a single one).
+static int held(int item)
+{
+    int n = 0;
+    for (int i = 0; i < INVSLOTS; i++)
+        if (item > 0 && gamevars.inventory[i] == item)
+            n += gamevars.invcount[i] + 1;
+    return n;
+}
+
+void Scripting::expand()
+{
+    if (word[0] != '$')
+        return;
+    current = nullptr; // word no longer holds the word as read
+    if (word[1] == '$') {
+        memmove(word, word + 1, strlen(word));
+        return;
+    }
+    for (int n = (int)strlen(word) - 1; n >= 1; n--) {
+        char name[sizeof word];
+        memcpy(name, word + 1, n);
+        name[n] = 0;
+        int var = findvar(name), value;
+        if (var >= 0)
+            value = gamevars.vars[var].value;
+        else if (int item = itemnamed(name))
+            value = held(item);
+        else
+            continue;
+        char shown[sizeof word + 12];
+        snprintf(shown, sizeof shown, "%d%s", value, word + 1 + n);
+        shown[sizeof word - 1] = 0; // a word holds 39 characters
+        strcpy(word, shown);
+        return;
+    }
+}
+
 // A decimal literal as atoi reads it: sign, digits, then anything. A word
 // of up to 18 digits and nothing else, the common case, is worked out here
 // as strtol would (no 18-digit number overflows its long).
@@ -204,6 +268,10 @@ int Scripting::getnumber()
         Mapent* self = entity(scriptme, word);
         return !self ? 0 : x ? self->xpos : self->ypos;
     }
+    if (is(word, "_HELD_")) {
+        grabword();
+        return held(finditem(*this, "counted as none held"));
+    }
     if (is(word, "_RANDOM_")) {
         grabword();
         int n = literal(word);
@@ -232,20 +300,6 @@ int Scripting::getnumber()
     return found;
 }
 
-// The item a script names: the last entry of the item table of that name,
-// or 0, the empty-slot entry, which giving and taking leave alone.
-static int finditem(Scripting& s)
-{
-    int found = 0;
-    for (int i = 1; i < (int)gamevars.items.size(); i++)
-        if (strcmp(gamevars.items[i].name, s.word) == 0)
-            found = i;
-    if (!found)
-        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", shown(s.filename).text,
-                shown(s.word).text);
-    return found;
-}
-
 static void textbox(int mode)
 {
     gfx.textbox(mode, TEXTBOXX, TEXTBOXY, TEXTBOXW, TEXTBOXH);
@@ -254,6 +308,117 @@ static void textbox(int mode)
 // One step in a state: returns 1 when the step ends the script (at "}" or
 // "break" read as a command), else 0.
 typedef int (*Stephandler)(Scripting& s, char* name);
+
+// The comparisons of a variable with a number: the variable and the number
+// are read in the step; a variable that does not exist makes the block
+// skip, whatever the number (which is read and worked out all the same).
+static int compare(Scripting& s, int (*holds)(int32_t value, int32_t number))
+{
+    s.grabword();
+    int var = s.findvar(s.word);
+    s.grabword();
+    int32_t n = s.getnumber();
+    s.ifstate = var >= 0 && holds(gamevars.vars[var].value, n) ? 1 : 2;
+    return 0;
+}
+
+// Whether the party holds an item, at least a number of them: the item and
+// then "[" (at least one) or the number are read in the step.
+static int holding(Scripting& s, int want)
+{
+    s.grabword();
+    int n = held(finditem(s, "counted as none held"));
+    s.grabword();
+    int least = is(s.word, "[") ? 1 : s.getnumber();
+    s.ifstate = (n >= least) == want ? 1 : 2;
+    return 0;
+}
+
+// The file the next word names inside its folder, into path (48 bytes):
+// 1, or 0 with a message when the rule for names refuses it.
+static int filepath(Scripting& s, const char* what, const char* folder, char* path)
+{
+    s.grabword();
+    if (!goodname(what, s.word, 31))
+        return 0;
+    snprintf(path, 48, "%s/%s", folder, s.word);
+    return 1;
+}
+
+// The facing a direction word names (as a step that way leaves it), or -1.
+static int direction(const char* word)
+{
+    static const struct {
+        const char* word;
+        int facing;
+    } directions[] = {{"left", 3}, {"right", 9}, {"up", 6}, {"down", 0}};
+    for (const auto& d : directions)
+        if (is(word, d.word))
+            return d.facing;
+    return -1;
+}
+
+// "ask" and "insist": the variable is read in the step; the box opens as a
+// text's does, then the question's words and the answers are the words of
+// the following steps, one a tick.
+static int ask(Scripting& s, int escapes)
+{
+    s.grabword();
+    strcpy(s.asked, s.word);
+    s.escapes = escapes;
+    s.answers = 0;
+    s.runon = 0;
+    s.state = Scripting::askbody;
+    s.word[0] = 0;
+    s.hold = 1;
+    return 0;
+}
+
+// The rows the answers of the open question reach below the box, if any.
+static void clearanswers(Scripting& s)
+{
+    int below = gfx.texty + 10 * s.answers + 10;
+    if (s.answers && below > TEXTBOXY + TEXTBOXH)
+        gfx.clearover(TEXTBOXX, TEXTBOXY + TEXTBOXH + 1, TEXTBOXX + TEXTBOXW, below);
+    gui.cleargui();
+}
+
+// The question is answered: the number goes into its variable (made if
+// there is none), and the box closes as a text's box does.
+static void answered(Scripting& s, int n)
+{
+    strcpy(gamevars.newvar.name, s.asked);
+    gamevars.newvar.value = n;
+    int var = s.findvar(s.asked);
+    if (var < 0)
+        gamevars.vars.push_back(gamevars.newvar);
+    else
+        gamevars.vars.value(var) = n;
+    clearanswers(s);
+    s.state = Scripting::textend;
+    s.hold = 1;
+}
+
+// A word of a text's or a question's body: "{" draws nothing, "}" ends the
+// body and the script goes on in the state after.
+static int bodyword(Scripting& s, int after)
+{
+    if (s.hold) {
+        textbox(1); // opens by one step; sets hold to 0 when fully open
+        return 0;
+    }
+    if (is(s.word, "}")) {
+        s.state = after;
+        s.hold = after == Scripting::textend ? 3 : 0;
+        s.word[0] = 0;
+    } else if (is(s.word, "{")) {
+        s.word[0] = 0;
+    }
+    s.expand();
+    s.wordlen = strlen(s.word);
+    textbox(0);
+    return 0;
+}
 
 // The command words. Each runs in the step that reads it; arguments named
 // "in the step" are read here with grabword, the others are the word of the
@@ -269,6 +434,8 @@ static const struct Command {
          s.hold = 1;
          return 0;
      }},
+    {"ask", [](Scripting& s, char*) { return ask(s, 1); }},
+    {"insist", [](Scripting& s, char*) { return ask(s, 0); }},
     {"changemap", [](Scripting& s, char*) {
          s.grabword();
          char mapname[40];
@@ -319,6 +486,11 @@ static const struct Command {
          s.state = Scripting::ifnotarg;
          return 0;
      }},
+    {"ifless", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v < n); }); }},
+    {"ifmore", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v > n); }); }},
+    {"ifnotequal", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v != n); }); }},
+    {"ifhas", [](Scripting& s, char*) { return holding(s, 1); }},
+    {"ifhasnot", [](Scripting& s, char*) { return holding(s, 0); }},
     {"set", [](Scripting& s, char*) {
          s.state = Scripting::setarg;
          return 0;
@@ -346,11 +518,9 @@ static const struct Command {
          return 0;
      }},
     {"loadpic", [](Scripting& s, char*) {
-         s.grabword();
-         if (!goodname("picture", s.word, 31))
-             return 0;
          char path[48];
-         snprintf(path, sizeof path, "GFX/%s", s.word);
+         if (!filepath(s, "picture", "GFX", path))
+             return 0;
          // The picture layer stays one 320x240 surface: the picture's top
          // left is copied into it, and one that cannot be loaded leaves it
          // as it was. Whatever its name, the file is read as a PCX.
@@ -402,16 +572,60 @@ static const struct Command {
      }},
     {"giveitem", [](Scripting& s, char*) {
          s.grabword();
-         gamevars.grabitem(finditem(s));
+         gamevars.grabitem(finditem(s, "nothing given or taken"));
          return 0;
      }},
     {"takeitem", [](Scripting& s, char*) {
          s.grabword();
-         gamevars.dropitem(finditem(s));
+         gamevars.dropitem(finditem(s, "nothing given or taken"));
          return 0;
      }},
     {"changespeed", [](Scripting& s, char*) {
          s.state = Scripting::speedarg;
+         return 0;
+     }},
+    {"playsound", [](Scripting& s, char*) {
+         char path[48];
+         if (filepath(s, "sound effect", "sfx", path))
+             soundsys.playSound(path, 0);
+         return 0;
+     }},
+    {"stopmusic", [](Scripting&, char*) {
+         soundsys.endSong();
+         return 0;
+     }},
+    {"fademusic", [](Scripting& s, char*) {
+         s.grabword();
+         soundsys.fadeSong(s.getnumber());
+         return 0;
+     }},
+    {"face", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int facing = direction(s.word);
+         Mapent* m = facing < 0 ? nullptr : s.entity(e, "face");
+         // A step goes the way its entity faces: one under way is not turned.
+         if (m && m->step)
+             fprintf(stderr, "vek: %s: \"face\": entity %d is in the middle of a step; not turned\n",
+                     shown(s.filename).text, e);
+         else if (m)
+             m->facing = facing;
+         return 0;
+     }},
+    {"place", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int x = s.getnumber();
+         s.grabword();
+         int y = s.getnumber();
+         Mapent* m = s.entity(e, "place");
+         if (m && (x < 0 || x >= MAPW || y < 0 || y >= MAPH))
+             fprintf(stderr, "vek: %s: \"place\" entity %d on (%d, %d): the map's cells are 0 to %d; not placed\n",
+                     shown(s.filename).text, e, x, y, MAPW - 1);
+         else if (m)
+             m->place(x, y);
          return 0;
      }},
     {"]", [](Scripting& s, char*) {
@@ -421,6 +635,11 @@ static const struct Command {
     {"}", [](Scripting&, char*) { return 1; }},
     {"break", [](Scripting&, char*) { return 1; }},
 };
+
+const char* Scripting::commandword(int i)
+{
+    return i >= 0 && i < (int)(sizeof commands / sizeof *commands) ? commands[i].word : nullptr;
+}
 
 // The command a word is, or NULL: the first of the table so named. Each
 // step looks only at the commands that begin with the word's letter.
@@ -476,22 +695,7 @@ static constexpr struct Statestep {
              return c->run(s, name);
          return 0; // braces, brackets and free words pass
      }},
-    {Scripting::textbody, [](Scripting& s, char*) {
-         if (s.hold) {
-             textbox(1); // opens by one step; sets hold to 0 when fully open
-             return 0;
-         }
-         if (is(s.word, "}")) {
-             s.state = Scripting::textend;
-             s.hold = 3;
-             s.word[0] = 0;
-         } else if (is(s.word, "{")) {
-             s.word[0] = 0;
-         }
-         s.wordlen = strlen(s.word);
-         textbox(0);
-         return 0;
-     }},
+    {Scripting::textbody, [](Scripting& s, char*) { return bodyword(s, Scripting::textend); }},
     {Scripting::textend, [](Scripting& s, char*) {
          if (s.hold == 3) {
              if (controls.held(CTL_TALK))
@@ -628,6 +832,37 @@ static constexpr struct Statestep {
          }
          return 0;
      }},
+    {Scripting::askbody, [](Scripting& s, char*) { return bodyword(s, Scripting::askanswers); }},
+    {Scripting::askanswers, [](Scripting& s, char*) {
+         if (is(s.word, "stop")) {
+             // With nothing to choose from, the answer is 0 at once. Otherwise
+             // the pointer waits on the first answer, and a key still held
+             // from before the question chooses nothing.
+             if (s.answers == 0) {
+                 answered(s, 0);
+                 return 0;
+             }
+             s.state = Scripting::askwait;
+             s.hold = 1;
+             if (controls.anyheld() || (mouse_b & 3))
+                 waitkeyoff = 1;
+             return 0;
+         }
+         if (s.answers >= MAXANSWERS)
+             return 0;
+         s.expand();
+         int y = gfx.answer(s.answers, s.word);
+         gui.makearea(TEXTBOXX + 12, y - 1, TEXTBOXX + TEXTBOXW - 4, y + 10, ++s.answers);
+         return 0;
+     }},
+    {Scripting::askwait, [](Scripting& s, char*) {
+         int chosen = waitkeyoff ? 0 : gui.waitclick();
+         if (chosen == -1 && s.escapes)
+             answered(s, 0);
+         else if (chosen > 0)
+             answered(s, chosen);
+         return 0;
+     }},
 };
 
 static constexpr int inorder()
@@ -678,6 +913,7 @@ void Scripting::bound(const char* name)
 
 void Scripting::end()
 {
+    int asking = state == askanswers || state == askwait;
     closefile();
     map.track = 0;
     state = seekobject;
@@ -689,7 +925,10 @@ void Scripting::end()
     // script skip its first commands.
     ifstate = 0;
     // A script that ended inside a text (its body had no "}") takes its box
-    // with it, so the next text opens a fresh one.
+    // with it, so the next text opens a fresh one; inside a question, its
+    // answers and their click areas too.
+    if (asking)
+        clearanswers(*this);
     if (gfx.boxh) {
         gfx.clearover(TEXTBOXX, TEXTBOXY, TEXTBOXX + TEXTBOXW, TEXTBOXY + TEXTBOXH);
         gfx.boxh = 0;

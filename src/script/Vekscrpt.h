@@ -27,10 +27,14 @@ class Mapent;
     X(erasearg)   /* the variable of "erase" */                                                           \
     X(speedarg)   /* the entity of "changespeed" */                                                       \
     X(delaywait)  /* the ticks of a "delay" to run out */                                                 \
-    X(enterwait)  /* Enter, after "delay" 0 */
+    X(enterwait)  /* Enter, after "delay" 0 */                                                         \
+    X(askbody)    /* the text box to open, then the words of a question */                                \
+    X(askanswers) /* the answers of a question, up to "stop" */                                           \
+    X(askwait)    /* the player to choose an answer */
 
 // The text box every "text" command shows: top-left corner, width, height.
 enum { TEXTBOXX = 4, TEXTBOXY = 4, TEXTBOXW = 311, TEXTBOXH = 80 };
+enum { MAXANSWERS = 4 }; // the answers a question shows; later ones are read and dropped
 
 class Scripting {
 public:
@@ -83,6 +87,9 @@ public:
     int spent;     // the last tick ended at the bound: runon comes back at the next step
     int warned;    // the bound was reported for this run of the script
     char filename[48]; // "MAPS/" + the open script's name, for messages
+    char asked[40];    // the variable the open question puts its answer into
+    int answers;       // the answers it shows so far
+    int escapes;       // 1: Escape answers 0; 0 ("insist"): it does nothing
 
     // The script file is read whole at most this long; a longer one is not
     // opened, as one that cannot be read.
@@ -96,6 +103,13 @@ public:
     int getnumber();
     int wordliteral(); // word as a decimal literal, as atoi reads it
     int runword(char* name);
+    // A text's word "$name...": the value of the variable, else the count of
+    // the item held, whose name is the longest start of what follows the
+    // "$"; the rest of the word stays after the number ("$gold." is "12.").
+    // "$$..." writes one "$" less; a word whose start names nothing stays
+    // as written. The result is cut to the 39 characters of a word.
+    void expand();
+    static const char* commandword(int i); // the i-th command word, NULL past the last
 
     // The entity a command names, or NULL (with a message naming the
     // command) when the number is no index of the map's entities.

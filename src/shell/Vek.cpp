@@ -200,6 +200,17 @@ static int options(int argc, char** argv, Options& o)
         std::string ticks, scale;
         if (a == "--help") {
             fputs(usage, stdout);
+            // The script's command words, as docs/scripting.md describes them.
+            printf("Script commands (docs/scripting.md):\n ");
+            for (int k = 0, col = 1; const char* w = Scripting::commandword(k); k++) {
+                col += (int)strlen(w) + 1;
+                if (col > 100) {
+                    printf("\n ");
+                    col = (int)strlen(w) + 2;
+                }
+                printf(" %s", w);
+            }
+            printf("\n");
             return 0;
         } else if (a == "--version") {
             printf("vek %s\n", VEK_VERSION);
@@ -254,19 +265,20 @@ static int isdir(const char* path)
 }
 
 // The demo game: the one installed beside the program (PREFIX/share/vek/demo
-// for PREFIX/bin/vek), else the one the build made.
+// for PREFIX/bin/vek), else the one the build made (data/ of the sources, for
+// the program in its build folder), both found from where the program lies.
 static std::string demodir()
 {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string bin = exe;
-        std::string installed = bin.substr(0, bin.rfind('/') + 1) + VEK_DEMO_FROM_BIN;
-        if (isdir((installed + "/gamedata").c_str()))
-            return installed;
-    }
-    return VEK_DEMO_DIR;
+    if (n <= 0)
+        return VEK_DEMO_FROM_BUILD;
+    exe[n] = 0;
+    std::string bin(exe, strrchr(exe, '/') + 1);
+    for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
+        if (isdir((bin + demo + "/gamedata").c_str()))
+            return bin + demo;
+    return bin + VEK_DEMO_FROM_BUILD;
 }
 
 // Start-up from the game folder on: tables, the game library and screen,

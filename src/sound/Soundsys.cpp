@@ -1,5 +1,6 @@
 // Soundsys: effects through Allegro's sample player, music through DUMB's
-// Allegro glue; every operation returns 1 at once while sound is off. A name
+// Allegro glue, faded out a step each tick when a script asks; every
+// operation returns 1 at once while sound is off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
@@ -214,9 +215,35 @@ int Soundsys::keepGroovin()
 {
     if (disabled)
         return 1;
+    if (stream && fadeleft) {
+        if (--fadeleft == 0) {
+            endSong();
+            return 0;
+        }
+        al_duh_set_volume(stream, (float)fadeleft / fadeticks);
+    }
     if (stream)
         al_poll_duh(stream);
     return 0;
+}
+
+void Soundsys::endSong()
+{
+    if (disabled)
+        return;
+    stopSong();
+    songname[0] = 0;
+}
+
+void Soundsys::fadeSong(int ticks)
+{
+    if (disabled)
+        return;
+    if (ticks < 1 || !stream) {
+        endSong();
+        return;
+    }
+    fadeticks = fadeleft = ticks;
 }
 
 long Soundsys::stopSong()
@@ -230,5 +257,6 @@ long Soundsys::stopSong()
         unload_duh(module);
     stream = NULL;
     module = NULL;
+    fadeleft = 0;
     return pos;
 }

@@ -42,6 +42,24 @@ cd "$tmp"
 "$new" new "$tmp/it's mine" > /dev/null || fail "veknew new with a quote in the folder's name"
 [ -s "$tmp/it's mine/MAPS/START.VEK" ] || fail "the game with a quote in its folder's name was not built"
 
+# A new game whose making fails half way (here its first tool) leaves nothing.
+mkdir "$tmp/tools"
+cp "$new" "$tmp/tools/veknew"
+printf '#!/bin/sh\necho "vekart: broken" >&2\nexit 1\n' > "$tmp/tools/vekart"
+chmod +x "$tmp/tools/vekart"
+refuse "a new game whose tool fails" 1 "cannot make Tiled's tileset" "$tmp/tools/veknew" new "$tmp/half"
+[ ! -e "$tmp/half" ] || fail "a new game that failed left its folder: $(ls "$tmp/half")"
+
+# A picture in tiled/ that no step draws (a tileset's from elsewhere) is a
+# source of the maps: changed, they are made again.
+cp -a "$tmp/game" "$tmp/pictured"
+cp "$tmp/pictured/tiled/collision.png" "$tmp/pictured/tiled/beach.png"
+"$new" build "$tmp/pictured" > /dev/null || fail "a build with a picture from elsewhere failed"
+expect "a rebuild with nothing changed" "$("$new" build "$tmp/pictured")" ""
+touch "$tmp/pictured/tiled/beach.png"
+expect "a rebuild after the picture changed" "$("$new" build "$tmp/pictured")" \
+    "veknew: tmx2vek $tmp/pictured/tiled/start.tmx $tmp/pictured/MAPS/START.VEK"
+
 # A built file whose source is gone is named, and left.
 cp -a "$tmp/game" "$tmp/gone"
 rm "$tmp/gone/tiled/start.tmx" "$tmp/gone/sound/start.score"

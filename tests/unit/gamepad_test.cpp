@@ -19,22 +19,11 @@ protected:
     void SetUp() override { controlsmap(9, 6); }
     void TearDown() override
     {
-        device.scripted = 0;
-        device.haspad = 0;
-        device.script.clear();
-        joy[0] = JOYSTICK_INFO{};
-        hold({});
-        waitkeyoff = 0;
+        endinput();
         paused = 0;
         gfx.clearover();
     }
-    // Plays this input script from its first line.
-    void play(const std::string& text)
-    {
-        writefile("pad.txt", text);
-        device.script.clear();
-        ASSERT_EQ(device.readscript((testdir() + "/pad.txt").c_str()), 0) << text;
-    }
+    void play(const std::string& text) { playinput(text); }
 };
 
 TEST_F(Gamepad, OneTickOfHeldSticksAndButtons)

@@ -455,3 +455,75 @@ TEST(Veklint, WalkingOffThePaintedMapIsWarnedOnce)
         EXPECT_EQ(got, c.reports) << c.name << ": got" << lines(got);
     }
 }
+
+namespace {
+
+// A guard's section of these words, and the door's.
+std::string guardsays(const std::string& words)
+{
+    return "object guard { " + words + " }\nobject door { changemap OTHER.VEK arrive }\n=EOF=\n";
+}
+
+TEST(Veklint, QuestionsValuesAndConditionsAreChecked)
+{
+    lintgame(guardsays("ask pick { You have $Bread loaves and $n. } Yes No stop\n"
+                       "insist |the pick| { Sure? } Yes No |Not yet| stop int n _HELD_ Bread\n"
+                       "ifless pick n [ int a 1 ] ifmore pick 2 [ ] ifnotequal |the pick| 1 [ ]\n"
+                       "ifhas |Old Key| [ ] ifhasnot Bread 2 [ ] ifhas Bread n [ ] text { $$5 $Breadcrumbs }\n"
+                       "playsound select.wav stopmusic fademusic 20 face guard left place guard 3 4 face 0 up"));
+    std::vector<std::string> clean = lint();
+    EXPECT_TRUE(clean.empty()) << "the new words used well:" << lines(clean);
+
+    std::string many;
+    for (int k = 0; k < 45; k++)
+        many += "word ";
+    const struct {
+        std::string words;
+        const char* report;
+    } cases[] = {
+        {"ask pick { Q } Yes No",
+         "MAPS/TEST.TXT:1:16: error: this question has no \"stop\": \"}\" would be taken for an answer"},
+        {"ask { Which? } Yes No stop", "MAPS/TEST.TXT:1:20: error: ask needs a variable before its \"{\": the "
+                                       "\"{\" is taken for the variable's name"},
+        {"ask pick { Q } Yes stop", "MAPS/TEST.TXT:1:16: warning: this question has 1 answer: it offers two to four"},
+        {"ask pick { Q } A B C D E stop",
+         "MAPS/TEST.TXT:1:16: error: this question has 5 answers: only the first 4 are shown and can be chosen"},
+        {"ask pick { " + many + "} A B C D stop",
+         "MAPS/TEST.TXT:1:16: warning: this question needs # lines with its answers and runs out of the bottom of "
+         "its box, which holds #"},
+        {"text { $gold }", "MAPS/TEST.TXT:1:23: error: \"$gold\" shows as written: no start of \"gold\" is a variable "
+                           "a script creates or an item (write \"$$\" for a \"$\")"},
+        {"ifless gold 3 [ ]",
+         "MAPS/TEST.TXT:1:23: error: variable \"gold\" is tested here, but no script creates it with \"int\""},
+        {"int x 1 ifless x [ ]",
+         "MAPS/TEST.TXT:1:33: error: ifless needs a number before its \"[\": the \"[\" is taken for the number 0"},
+        {"int x 1 ifmore x price [ ]", "MAPS/TEST.TXT:1:33: warning: ifmore \"price\": no number and no variable a "
+                                       "script creates, so it is 0 or the number of an entity so named"},
+        {"ifhas Gold [ ]", "MAPS/TEST.TXT:1:22: error: ifhas \"Gold\": no such item in gamedata/items.dat"},
+        {"int n _HELD_ Gold", "MAPS/TEST.TXT:1:29: error: _HELD_ \"Gold\": no such item in gamedata/items.dat"},
+        {"int x 1 if x [ ifless x 2 [ ] ]",
+         "MAPS/TEST.TXT:1:31: warning: \"ifless\" inside a block: blocks do not nest, and the first \"]\" ends both"},
+        {"Ask pick", "MAPS/TEST.TXT:1:16: error: \"Ask\" is no command: commands are written in lower case (ask)"},
+        {"playsound nosuch.wav", "MAPS/TEST.TXT:1:26: error: playsound \"nosuch.wav\": sfx/nosuch.wav: cannot load "
+                                 "the sound effect: cannot open: No such file or directory"},
+        {"playsound ../x.wav", "MAPS/TEST.TXT:1:26: error: playsound \"../x.wav\": the game refuses the name (name "
+                               "has a \".\" or \"..\" part)"},
+        {"fademusic 0", "MAPS/TEST.TXT:1:26: warning: a fade of 0 ticks is none: the music stops at once"},
+        {"face guard west",
+         "MAPS/TEST.TXT:1:27: warning: \"west\" is no direction (left, right, up, down): this turn does nothing"},
+        {"face gaurd left", "MAPS/TEST.TXT:1:21: warning: face \"gaurd\": no entity of TEST.VEK and no variable has "
+                            "this name, so it means entity 0, the player"},
+        {"place guard 200 3",
+         "MAPS/TEST.TXT:1:28: error: place on 200: the map's cells are 0 to 127; the entity is not placed"},
+    };
+    for (const auto& c : cases) {
+        lintgame(guardsays(c.words));
+        int errors;
+        std::vector<std::string> got = lint(&errors);
+        EXPECT_TRUE(got.size() == 1 && matches(got[0], c.report))
+            << c.words << ": got" << lines(got) << "\nwanted" << lines({c.report});
+        EXPECT_EQ(errors, strstr(c.report, ": error: ") != nullptr) << c.words;
+    }
+}
+
+} // namespace

@@ -183,7 +183,16 @@ int buildgame(const std::string& dir)
                 s.outputs.push_back(s.args[k]);
         steps.push_back(s);
     }
-    // tiled/NAME.tmx becomes MAPS/NAME.VEK.
+    // tiled/NAME.tmx becomes MAPS/NAME.VEK. Its sources are the tilesets
+    // and the pictures beside them that no step draws: those of tilesets
+    // from elsewhere, of which tmx2vek builds the sheet.
+    std::set<fs::path> drawn;
+    for (const Step& s : steps)
+        drawn.insert(s.outputs.begin(), s.outputs.end());
+    for (const char* ext : {".png", ".bmp", ".pcx", ".tga", ".lbm"})
+        for (const fs::path& picture : sources(game / "tiled", ext))
+            if (!drawn.count(picture))
+                tilesets.push_back(picture);
     for (const fs::path& src : sources(game / "tiled", ".tmx")) {
         fs::path out = game / "MAPS" / (upper(src.stem().string()) + ".VEK");
         std::vector<fs::path> in = tilesets;
