@@ -70,7 +70,7 @@ void Scripting::closefile()
     file.clear();
     at = 0;
     isopen = 0;
-    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, 0, 0, ""});
+    cache.assign(CACHED, Cachedword{"", UINT32_MAX, 0, NOTLOOKEDUP, 0, 0});
     current = nullptr;
 }
 
@@ -88,9 +88,9 @@ int Scripting::grabword()
         at = kept.to;
         return 0;
     }
-    kept.from = at;
+    kept.from = (uint32_t)at;
     readword();
-    kept.to = at;
+    kept.to = (uint32_t)at;
     kept.command = NOTLOOKEDUP;
     kept.numbered = 0;
     memcpy(kept.word, word, sizeof word);

@@ -4,6 +4,7 @@
 // reads word/wordlen and writes hold.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class Mapent;
@@ -58,12 +59,12 @@ public:
     // literal number are kept (CACHED places, by offset).
     enum { CACHED = 1024 };
     enum { NOTLOOKEDUP = -2, NOCOMMAND = -1 };
-    struct Cachedword {
-        size_t from, to;
-        int command;  // its index in the table of command words, or one of the two above
-        int numbered; // number holds its value as a literal
-        int number;
+    struct alignas(64) Cachedword { // one cache line each
         char word[40];
+        uint32_t from, to; // offsets in the file, which is at most SCRIPTMAX long
+        int command;       // its index in the table of command words, or one of the two above
+        int numbered;      // number holds its value as a literal
+        int number;
     };
     std::vector<Cachedword> cache;
     Cachedword* current; // the kept word that word holds (NULL when word was set otherwise)
