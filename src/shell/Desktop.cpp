@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <alsa/asoundlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -157,6 +158,8 @@ extern char _xwin[];
 }
 enum { XWIN_WMWINDOW = 0xa938 };
 
+static void xframe(int full);
+
 static void xopen()
 {
     xd.d = XOpenDisplay(nullptr);
@@ -179,40 +182,41 @@ static void xopen()
     XSetClassHint(xd.d, xd.win, &vek);
     XSelectInput(xd.d, xd.win, StructureNotifyMask | PropertyChangeMask);
     XFlush(xd.d);
+    xframe(0); // asked for now, while the window manager can still tell it
 }
 
-// The frame the window manager puts around the window, asked for before the
-// window is first shown and read from the window itself after; 0s where
+// The frame the window manager puts around the window: read from the
+// window while it is one, kept from then on while it is full screen (which
+// has none), and asked for before the window is first shown; 0s where
 // there is no window manager or it does not say within a moment.
-static void xframe()
+static void xframe(int full)
 {
     long v[4];
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4) {
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
-        xd.framed = 1;
-        return;
+    int got = !full && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4;
+    if (!got && !xd.framed && xwm()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xd.win;
+        e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        e.xclient.format = 32;
+        XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(xd.d);
+        for (int wait = 0; wait < 50 && !got; wait++) {
+            got = xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4 && (!full || v[2] || v[3]);
+            if (!got)
+                usleep(10000);
+        }
     }
-    if (xd.framed || !xwm())
+    if (!got)
         return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = xd.win;
-    e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
-    e.xclient.format = 32;
-    XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(xd.d);
-    for (int wait = 0; wait < 50 && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) != 4; wait++)
-        usleep(10000);
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4)
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
+    for (int i = 0; i < 4; i++)
+        xd.frame[i] = (int)v[i];
     xd.framed = 1;
 }
 
 // The room a window has on the desktop: the work area of the current
 // desktop (the screen less the panels) less the window manager's frame.
-static void xroom(int dw, int dh, int* w, int* h)
+static void xroom(int dw, int dh, int full, int* w, int* h)
 {
     *w = dw;
     *h = dh;
@@ -227,7 +231,7 @@ static void xroom(int dw, int dh, int* w, int* h)
         *w = (int)area[4 * current + 2];
         *h = (int)area[4 * current + 3];
     }
-    xframe();
+    xframe(full);
     *w -= xd.frame[0] + xd.frame[1];
     *h -= xd.frame[2] + xd.frame[3];
 }
@@ -370,8 +374,15 @@ static void lookforpad()
     device.haspad = findpad();
 }
 
+// ALSA's own reports (eight lines on a machine without a sound card) are
+// not the player's business: the game says once that it plays silent.
+static void alsaquiet(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 int Device::install()
 {
+    snd_lib_error_set_handler(alsaquiet);
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
@@ -417,6 +428,7 @@ int Device::screenmode(int full, int want)
     set_color_depth(16);
     wantscale = want;
     picx = picy = 0;
+    int wasfull = fullscreen;
     fullscreen = 0;
     if (headless) {
         scale = want > 0 ? want : 2;
@@ -449,7 +461,7 @@ int Device::screenmode(int full, int want)
     // beside its panels; a larger one asked for is taken down to it.
     int roomw = dw, roomh = dh;
     if (desktop)
-        xroom(dw, dh, &roomw, &roomh);
+        xroom(dw, dh, wasfull, &roomw, &roomh);
     int fit = desktop ? fitscale(roomw, roomh) : 2;
     scale = want > 0 ? want : fit;
     if (desktop && scale > fit) {
@@ -461,18 +473,21 @@ int Device::screenmode(int full, int want)
         fprintf(stderr, "vek: cannot open a %dx%d 16-bit window: %s\n", 320 * scale, 240 * scale, allegro_error);
         return 1;
     }
-    xfullscreen(0, 1);
+    if (wasfull)
+        xfullscreen(0, 1);
     clear_bitmap(screen);
     return 0;
 }
 
-// The real pointer, read in window pixels, as the game pixel it lies on (the
-// borders of full screen count as the picture's nearest edge).
+// The real pointer, read in window pixels, as the game pixel it lies on. Its
+// range is the game's mouse range, 0..320 and 0..240 (one past the picture,
+// as input scripts may put it): the borders of full screen count as the
+// picture's nearest edge, or the pixel one past it.
 static void readmouse()
 {
     int wx = mouse_pos >> 16, wy = mouse_pos & 0xffff;
-    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 319);
-    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 239);
+    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 320);
+    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 240);
 }
 
 // Alt+Enter between full screen and the window; the Enter it takes is not
@@ -482,8 +497,19 @@ static void fullscreenchord()
     int held = (key[KEY_ALT] || key[KEY_ALTGR]) && key[KEY_ENTER];
     if (held)
         key[KEY_ENTER] = 0;
-    if (held && !device.altenter && device.screenmode(!device.fullscreen, device.wantscale) == 0)
+    if (held && !device.altenter) {
+        // A mode that cannot be opened leaves the library with no screen:
+        // the game goes back to the one it came from.
+        int was = device.fullscreen;
+        if (device.screenmode(!was, device.wantscale) != 0) {
+            fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
+            if (device.screenmode(was, device.wantscale) != 0) {
+                fprintf(stderr, "vek: no screen to play on; the game ends\n");
+                exit(1);
+            }
+        }
         gfx.setscale(device.scale);
+    }
     device.altenter = held;
 }
 
@@ -498,13 +524,22 @@ static void fullscreenchord()
 // by the same thread, so the thread itself is stopped (_unix_bg_man->exit())
 // unless that output plays: the game's own sound output is fed by the sound
 // server's calls, and the thread's other users, the timer and the X11
-// driver, do not need it: the timer has a thread of its own.
+// driver, do not need it: the timer has a thread of its own. The hook
+// is set holding the X lock, which the background thread holds while it
+// reads the hook, and stays to the end (with the library's own reading
+// back on that thread while the library shut down, a game closed in the
+// middle of a long tick died of SIGSEGV). Where the hook is already taken, the game
+// leaves it: the events are then read the library's own way, on its
+// background thread.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
 void _xwin_handle_input(void);
+void _xwin_lock(void);
+void _xwin_unlock(void);
 }
 static pthread_t mainthread;
+static int hooked; // 0 not yet tried; 1 the game reads the events; -1 the library does
 
 static void xevents()
 {
@@ -514,10 +549,14 @@ static void xevents()
 
 static void pumpx()
 {
-    if (!_xwin_input_handler) {
+    if (!hooked) {
         mainthread = pthread_self();
-        _xwin_input_handler = xevents;
-        if (!digi_driver || digi_driver->id == DIGI_NONE || digi_driver->id == DIGI_SDL)
+        _xwin_lock();
+        hooked = _xwin_input_handler ? -1 : 1;
+        if (hooked == 1)
+            _xwin_input_handler = xevents;
+        _xwin_unlock();
+        if (hooked == 1 && (!digi_driver || digi_driver->id == DIGI_NONE || digi_driver->id == DIGI_SDL))
             _unix_bg_man->exit();
     }
     _xwin_handle_input();
@@ -545,6 +584,14 @@ void Device::setmouse(int x, int y)
         position_mouse(picx + x * scale + scale / 2, picy + y * scale + scale / 2);
     mouse_x = x;
     mouse_y = y;
+}
+
+void Device::settitle(const char* title)
+{
+    char text[TITLEMAX + 1];
+    snprintf(text, sizeof text, "%s", title);
+    if (!headless)
+        set_window_title(text);
 }
 
 void Device::show(BITMAP* frame, int y, int h)

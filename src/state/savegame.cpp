@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -257,8 +258,11 @@ std::string savepath(int slot)
             getcwd(here, sizeof here)) {
             std::string game = here;
             folder = data + "/saves";
-            fprintf(stderr, "vek: %s: the game folder cannot be written; saved games are kept in %s\n",
-                    shown(game.c_str()).text, shown(folder.c_str()).text);
+            const char* why = !there                  ? "the game folder cannot be written"
+                              : !S_ISDIR(st.st_mode) ? "its saves is not a folder"
+                                                     : "its saves folder cannot be written";
+            fprintf(stderr, "vek: %s: %s; saved games are kept in %s\n", shown(game.c_str()).text, why,
+                    shown(folder.c_str()).text);
         }
     }
     return folder + "/slot" + std::to_string(slot) + ".sav";
@@ -288,22 +292,61 @@ static int writeall(int fd, const std::vector<unsigned char>& data)
     return 0;
 }
 
+// Whether path is a symbolic link (errno kept for the message).
+static int islink(const char* path)
+{
+    int err = errno;
+    struct stat st;
+    int link = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    errno = err;
+    return link;
+}
+
+// Makes a temporary file of its own in the folder dfd, beside name: new
+// (never one that is there, nor through a symbolic link), named for this
+// process and this save, so that two games saving the same slot at once
+// never write into one file. The descriptor, or -1 with errno.
+static int maketemp(int dfd, const std::string& name, std::string& temp)
+{
+    static unsigned saves;
+    for (int tries = 0; tries < 100; tries++) {
+        temp = name + "." + std::to_string(getpid()) + "-" + std::to_string(++saves) + ".tmp";
+        int fd = openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 int writewhole(const char* path, const std::vector<unsigned char>& data)
 {
-    std::string file = path, dir = ".";
+    std::string file = path, dir = ".", name = file;
     size_t slash = file.rfind('/');
-    if (slash != std::string::npos)
+    if (slash != std::string::npos) {
         dir = slash ? file.substr(0, slash) : "/";
-    std::string temp = file + ".tmp";
+        name = file.substr(slash + 1);
+    }
+    std::string temp;
     const char* fault = nullptr;
-    int err = 0, fd = -1;
+    int err = 0, fd = -1, dfd = -1;
     auto failed = [&](const char* what) {
         fault = what;
         err = errno;
     };
+    // A file size limit makes a write that passes it fail (as a full disk
+    // does) rather than end the game.
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    // The folder is opened once and everything is done inside it; a folder
+    // that is a symbolic link is not followed, so a save never lands
+    // outside the folder it names.
     if (makefolders(dir) != 0)
         failed("cannot create the folder");
-    else if ((fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)) < 0)
+    else if ((dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+        failed(islink(dir.c_str()) ? "the folder is a symbolic link, and saves go only into a real folder"
+                                   : "cannot open the folder");
+    else if ((fd = maketemp(dfd, name, temp)) < 0)
         failed("cannot create the temporary file");
     else if (writeall(fd, data))
         failed("cannot write");
@@ -311,20 +354,21 @@ int writewhole(const char* path, const std::vector<unsigned char>& data)
         failed("cannot flush it to disk");
     if (fd >= 0 && close(fd) != 0 && !fault)
         failed("cannot close");
-    if (!fault && rename(temp.c_str(), path) != 0)
+    if (!fault && renameat(dfd, temp.c_str(), dfd, name.c_str()) != 0)
         failed("cannot put it in place of the old file");
+    sigaction(SIGXFSZ, &before, nullptr);
     if (fault) {
         fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(err));
         if (fd >= 0)
-            unlink(temp.c_str());
+            unlinkat(dfd, temp.c_str(), 0);
+        if (dfd >= 0)
+            close(dfd);
         return 1;
     }
     // The new name lasts only once the folder that holds it is synced.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd < 0 || fsync(dfd) != 0)
+    if (fsync(dfd) != 0)
         fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path, dir.c_str());
-    if (dfd >= 0)
-        close(dfd);
+    close(dfd);
     return 0;
 }
 

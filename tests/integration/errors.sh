@@ -63,6 +63,7 @@ run_case unknown-option "unknown option --fly" ":" "$VEK" --fly
 run_case bad-ticks "--ticks needs a whole number" ":" "$VEK" --headless --ticks 0 "$tmp/clean"
 run_case bad-scale "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --scale 17 "$tmp/clean"
 run_case scale-not-a-number "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --scale 2x "$tmp/clean"
+run_case scale-past-int "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --ticks 3 --scale 4294967298 "$tmp/clean"
 run_case missing-input "nothere.txt: cannot open input script" ":" "$VEK" --headless --input "$tmp/nothere.txt" "$tmp/clean"
 printf 'mouse 10\n' > "$tmp/badmouse.txt"
 run_case bad-mouse-line "badmouse.txt:1: expected: mouse X Y" ":" "$VEK" --headless --input "$tmp/badmouse.txt" "$tmp/clean"
