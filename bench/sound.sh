@@ -26,15 +26,23 @@ trap cleanup EXIT
 startpulse "$tmp"
 startxvfb "$tmp"
 
-# The share of a core, between 3 s and 13 s after the start.
+# The share of a core, between 3 s and 13 s after the start: through the
+# game's own output, and (where ALSA's PulseAudio plugin is installed) for
+# comparison through the library's own ALSA driver into the same server.
 makegame "$tmp/game"
 printf '[startup]\nstartsong = TOWN.XM\nstartmap = TOWN.VEK\n' > "$tmp/game/gamedata/game.ini"
-"$VEK" --window --scale 2 --ticks 640 "$tmp/game" > "$tmp/vek.log" 2>&1 &
-game=$!
-share=$(coreshare "$game")
-wait "$game" || fail "the game failed: $(cat "$tmp/vek.log")"
-game=""
-echo "standing in the town, window at scale 2, music into the sound server: $share% of a core"
+printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "$HOME/.asoundrc"
+for output in "SDL2's audio" "the library's ALSA driver"; do
+    [ "$output" = "SDL2's audio" ] || compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" > /dev/null || continue
+    [ "$output" = "SDL2's audio" ] && unset SDL_AUDIODRIVER || export SDL_AUDIODRIVER=absent
+    "$VEK" --window --scale 2 --ticks 640 "$tmp/game" > "$tmp/vek.log" 2>&1 &
+    game=$!
+    share=$(coreshare "$game")
+    wait "$game" || fail "the game failed: $(cat "$tmp/vek.log")"
+    game=""
+    echo "standing in the town, window at scale 2, music into the sound server through $output: $share% of a core"
+done
+unset SDL_AUDIODRIVER
 
 # The latency: the player walks to the sign and talks to it, so the text box
 # opens with its sound; the music plays on at volume 0, unheard. The server's output is read as it
