@@ -5,7 +5,8 @@
 # `make fuzz` (not part of test) builds the fuzz targets with clang and runs
 # each for FUZZ_SECONDS. `make web` makes the demo's web page (GAME=DIR: any
 # game folder's) in WEB_OUT; `make test-web` tests it under node and in
-# headless Chromium (NATIVE=build-test: with the tools of the test build).
+# headless Chromium (NATIVE=build-test: with the tools of the test build);
+# `make bench-web` prints the page's measures.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
@@ -15,7 +16,7 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
+.PHONY: play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
 
 deps:
 	@./tools/install-deps
@@ -67,6 +68,9 @@ test-web: web
 
 bench: build
 	./build/bench/vekbench
+
+bench-web: web
+	node bench/web.js "$(WEB_OUT)" build-web "$(NATIVE)"
 
 clean:
 	rm -rf build build-test build-fuzz build-web

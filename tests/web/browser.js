@@ -12,11 +12,19 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { Browser, serve, sleep } = require("./chromium.js");
+const chromium = require("./chromium.js");
+const { serve, sleep } = chromium;
+class Browser extends chromium.Browser {
+    constructor(profile) {
+        super(profile);
+        lastbrowser = this;
+    }
+}
 
 const [www, vek, stage] = process.argv.slice(2).map((p) => path.resolve(p));
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "vekweb."));
 let failures = 0;
+let lastbrowser = null; // the browser of the case running, for its console on failure
 
 function fail(what) {
     throw new Error(what);
@@ -61,9 +69,10 @@ async function recording(page) {
     return page.eval("Module.vekinput()");
 }
 
-async function ended(page) {
-    await page.until("!document.getElementById('ended').hidden", 30000, "the game to end").catch(async (e) =>
-        fail(e.message + "; the page says: " + await page.eval("document.getElementById('messages').textContent")));
+async function ended(page, when = "") {
+    await page.until("!document.getElementById('ended').hidden", 30000, "the game to end " + when).catch(async (e) =>
+        fail(e.message + "; the page says: " + await page.eval("document.getElementById('messages').textContent") +
+            "; the input played: " + await recording(page).catch((e) => e.message)));
 }
 
 // The point of the page over game pixel (x, y).
@@ -73,19 +82,32 @@ async function over(page, x, y) {
     return { x: box.left + (x + 0.5) * scale, y: box.top + (y + 0.5) * scale };
 }
 
+// The ticks the game has run.
+const ticks = (page) => page.eval(ticked(0).replace(/ >= 0$/, ""));
+
+// Waits until the game has run two ticks more than now: one whole tick
+// with what was just sent held (or let go); or until it has ended.
+async function twoticks(page) {
+    const now = await ticks(page);
+    await page.until(`${ticked(now + 2)} || !document.getElementById('ended').hidden`, 10000, "two ticks");
+}
+
 async function press(page, code) {
-    await page.hold([code], 120);
-    await sleep(120);
+    await page.key(code, "rawKeyDown");
+    await twoticks(page);
+    await page.key(code, "keyUp");
+    await twoticks(page);
 }
 
 async function click(page, x, y) {
     const at = await over(page, x, y);
-    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: at.x, y: at.y });
-    await sleep(80);
-    await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: at.x, y: at.y, button: "left", clickCount: 1 });
-    await sleep(120);
-    await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: at.x, y: at.y, button: "left", clickCount: 1 });
-    await sleep(120);
+    const mouse = (type) => page.send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y, button: "left", clickCount: 1 });
+    await mouse("mouseMoved");
+    await twoticks(page);
+    await mouse("mousePressed");
+    await twoticks(page);
+    await mouse("mouseReleased");
+    await twoticks(page);
 }
 
 // The canvas at the game's last tick against the native screenshot of the
@@ -195,7 +217,7 @@ const cases = {
             await press(page, "Escape");
             await click(page, 35, 50);
             await click(page, 140, 127);
-            await ended(page);
+            await ended(page, "after Exit");
             const input = await recording(page);
             const total = (input.match(/^\d+/gm) || []).reduce((a, n) => a + +n, 0);
             native(game, input, total + 40, "save1");
@@ -273,6 +295,8 @@ const cases = {
         } catch (e) {
             failures++;
             console.log(`FAIL: ${name}: ${e.message}`);
+            if (lastbrowser && lastbrowser.console.length)
+                console.log("  the page's console:\n  " + lastbrowser.console.join("\n  "));
         }
     }
     server.close();
