@@ -1,5 +1,6 @@
 // The demo's web page in headless Chromium, against the native program:
-// keys and touches sent through the DevTools protocol walk the player, and
+// keys, touches and a gamepad sent through the DevTools protocol (the pad
+// through the page's Gamepad API) walk the player, and
 // the canvas at the game's last tick equals the native --screenshot of the
 // input the page recorded; a save made in the menu is in the browser's
 // storage after Exit, Play again and a restarted browser, is the native
@@ -125,53 +126,71 @@ async function sameasnative(page, name, ticks, game = nativegame(name)) {
 
 const url = (server, query = "") => `http://127.0.0.1:${server.address().port}/index.html${query}`;
 
-const cases = {
-    // Keys walk the player; the canvas at tick 240 is the native frame.
-    async keys(server) {
-        const b = new Browser();
-        try {
-            const page = await b.page();
-            await page.load(url(server, "?ticks=240"));
-            await started(page);
-            await page.until(ticked(40));
+// The ways of walking right (then down, for the keys): how the page is
+// set up before it loads, what is done, and what the recorded input holds.
+const walks = {
+    keys: {
+        setup: async () => {},
+        drive: async (page) => {
             await page.hold(["ArrowRight"], 700);
             await page.hold(["ArrowDown"], 500);
-            await ended(page);
-            const { input, state } = await sameasnative(page, "keys", 240);
-            if (!/ RIGHT/.test(input) || !/ DOWN/.test(input))
-                fail("keys: the recorded input holds no RIGHT and DOWN:\n" + input);
-            const still = native(nativegame("still"), "", 240, "still").state;
-            if (state.entities[0].xpos <= still.entities[0].xpos)
-                fail(`keys: the player did not walk right (column ${state.entities[0].xpos})`);
-        } finally {
-            await b.close();
-        }
+        },
+        held: / RIGHT(.|\n)* DOWN/,
     },
-
-    // A touch on the d-pad's right arrow walks as the right key does.
-    async touch(server) {
-        const b = new Browser();
-        try {
-            const page = await b.page();
-            await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
-            await page.load(url(server, "?ticks=200"));
-            await started(page);
+    touch: {
+        setup: (page) => page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 }),
+        drive: async (page) => {
             await page.until("!document.getElementById('touch').hidden", 5000, "the on-screen buttons");
-            const r = JSON.parse(await page.eval("JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
+            const r = JSON.parse(await page.eval(
+                "JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
             const at = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-            await page.until(ticked(40));
             await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
             await sleep(700);
             await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-            await ended(page);
-            const { input, state } = await sameasnative(page, "touch", 200);
-            if (!/ RIGHT/.test(input))
-                fail("touch: the touch held no RIGHT:\n" + input);
-            const still = native(nativegame("touchstill"), "", 200, "touchstill").state;
-            if (state.entities[0].xpos <= still.entities[0].xpos)
-                fail(`touch: the player did not walk right (column ${state.entities[0].xpos})`);
-        } finally {
-            await b.close();
+        },
+        held: / RIGHT/,
+    },
+    // A pad of the browser's standard layout, its d-pad right (button 15) held.
+    gamepad: {
+        setup: (page) => page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+            let right = false;
+            window.vekpad = (on) => { right = on; };
+            const button = (b) => ({ pressed: b, touched: b, value: b ? 1 : 0 });
+            Object.defineProperty(navigator, "getGamepads", { value: () => [{ id: "test pad", index: 0,
+                connected: true, mapping: "standard", timestamp: performance.now(), axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, (_, i) => button(i == 15 && right)) }] });` }),
+        drive: async (page) => {
+            await page.eval("vekpad(true)");
+            await sleep(700);
+            await page.eval("vekpad(false)");
+        },
+        held: / JOY_RIGHT/,
+    },
+};
+
+const cases = {
+    // Keys, a touch on the d-pad's right arrow and a gamepad's d-pad walk
+    // the player; the canvas at the last tick is the native frame.
+    async walk(server) {
+        for (const [kind, w] of Object.entries(walks)) {
+            const b = new Browser();
+            try {
+                const page = await b.page();
+                await w.setup(page);
+                await page.load(url(server, "?ticks=200"));
+                await started(page);
+                await page.until(ticked(40));
+                await w.drive(page);
+                await ended(page);
+                const { input, state } = await sameasnative(page, "walk-" + kind, 200);
+                if (!w.held.test(input))
+                    fail(`${kind}: the recorded input holds no ${w.held}:\n${input}`);
+                const still = native(nativegame("still-" + kind), "", 200, "still-" + kind).state;
+                if (state.entities[0].xpos <= still.entities[0].xpos)
+                    fail(`${kind}: the player did not walk right (column ${state.entities[0].xpos})`);
+            } finally {
+                await b.close();
+            }
         }
     },
 
