@@ -3,7 +3,8 @@
 // frame on the canvas after the page starts to load in headless Chromium
 // (goal: within 1 s); and a tick on wasm against the native tick (goal: at
 // most 2x), as the recorded main walk under node and natively, and as the
-// game's own time per tick on the live page against the native --timedemo.
+// script time per tick on the live page (with its sound and painting)
+// against the native --timedemo; and the live page's ticks a second.
 // node web.js WWW WEBBUILD NATIVEBUILD
 "use strict";
 const { execFileSync } = require("child_process");
@@ -62,7 +63,13 @@ function best(run) {
         const ticks = 400;
         await page.load(`http://127.0.0.1:${server.address().port}/index.html?ticks=${ticks}`);
         await page.until("window.vekfirst", 10000, "the first frame");
+        const count = "(Module.vekinput().match(/^\\d+/gm) || []).reduce((a, b) => a + +b, 0)";
+        await page.until("typeof Module == 'object' && Module.calledRun && " + count + " >= 40", 10000, "40 ticks");
+        const from = [await page.eval(count), Date.now()];
+        await sleep(5000);
+        const rate = (await page.eval(count) - from[0]) / ((Date.now() - from[1]) / 1000);
         console.log(`first frame: ${(await page.eval("window.vekfirst") / 1000).toFixed(3)} s after the page started to load (goal within 1 s)`);
+        console.log(`ticks on the live page: ${rate.toFixed(1)} a second (the game's 40)`);
         await page.until("!document.getElementById('ended').hidden", 60000, "the game to end");
         const metrics = (await page.send("Performance.getMetrics")).metrics;
         const script = metrics.find((m) => m.name == "ScriptDuration").value;
