@@ -27,13 +27,13 @@ function gzipped() {
     return total;
 }
 
-// Seconds of a program's run, the best of three.
-function best(run) {
+// Seconds the walk itself took (GoogleTest's time of the test, without
+// the start-up around it), the best of three runs of a test program.
+function best(program, args, opts) {
     let t = Infinity;
     for (let i = 0; i < 3; i++) {
-        const start = process.hrtime.bigint();
-        run();
-        t = Math.min(t, Number(process.hrtime.bigint() - start) / 1e9);
+        const out = execFileSync(program, [...args, "--gtest_filter=" + walk], opts).toString();
+        t = Math.min(t, +/\[ +OK \] .* \((\d+) ms\)/.exec(out)[1] / 1000);
     }
     return t;
 }
@@ -43,10 +43,9 @@ function best(run) {
     console.log(`download gzipped: ${(size / 1e6).toFixed(2)} MB (goal at most 1.5 MB)`);
 
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "vekbench."));
-    const opts = { cwd: tmp, stdio: "ignore", env: { ...process.env, NODE_PATH: "/usr/share/nodejs" } };
-    const wasm = best(() => execFileSync("node", ["--no-experimental-fetch", path.join(webbuild, "vekwebtests.js"),
-        "--gtest_filter=" + walk], opts));
-    const native = best(() => execFileSync(path.join(nativebuild, "tests", "vektests"), ["--gtest_filter=" + walk], opts));
+    const opts = { cwd: tmp, stdio: ["ignore", "pipe", "ignore"], env: { ...process.env, NODE_PATH: "/usr/share/nodejs" } };
+    const wasm = best("node", ["--no-experimental-fetch", path.join(webbuild, "vekwebtests.js")], opts);
+    const native = best(path.join(nativebuild, "tests", "vektests"), [], opts);
     console.log(`the main walk (3,241 ticks and their frames): wasm under node ${wasm.toFixed(2)} s, native ${native.toFixed(2)} s: ` +
         `${(wasm / native).toFixed(2)}x (goal at most 2x)`);
 
