@@ -1,12 +1,14 @@
 # Two entry points for a fresh Debian 12 machine: `make play` and `make test`.
-# Both install what is missing, configure with CMake and build; play uses an
-# optimised build, test a build with AddressSanitizer and UBSan. `make
-# install PREFIX=DIR` installs the optimised build (default /usr/local).
-# `make fuzz` (not part of test) builds the fuzz targets with clang and runs
-# each for FUZZ_SECONDS. `make web` makes the demo's web page (GAME=DIR: any
-# game folder's) in WEB_OUT; `make test-web` tests it under node and in
-# headless Chromium (NATIVE=build-test: with the tools of the test build);
-# `make bench-web` prints the page's measures.
+# Both install what is missing (as `make deps` does), configure with CMake and
+# build; play uses an optimised build, test a build with AddressSanitizer and
+# UBSan. `make` alone only builds the optimised build, and `make install
+# PREFIX=DIR` installs it (default /usr/local): neither asks the package
+# manager for anything. `make fuzz` (not part of test) builds the fuzz targets
+# with clang and runs each for FUZZ_SECONDS.
+# `make web` makes the demo's web page (GAME=DIR: any game folder's) in
+# WEB_OUT; `make test-web` tests it under node and in headless Chromium
+# (NATIVE=build-test: with the tools of the test build); `make bench-web`
+# prints the page's measures.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
@@ -16,14 +18,17 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: play test build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
+.PHONY: all play test test-packaging test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
+
+all:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
 
 deps:
 	@./tools/install-deps
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $(JOBS)
+	@$(MAKE) --no-print-directory all
 
 play: build
 	./build/vek data
@@ -35,7 +40,26 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-install: build
+# arm64: Debian's cross compiler with the arm64 libraries unpacked beside
+# the build (tools/cross/arm64-sysroot), the demo's files made by this
+# machine's tools (those of NATIVE), and the unit tests (the recorded walks
+# among them) run under qemu-user.
+test-arm64: $(NATIVE)
+	@./tools/install-deps arm64
+	@./tools/cross/arm64-sysroot build-arm64/sysroot
+	@cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/arm64.cmake \
+		-DVEK_SYSROOT=$(CURDIR)/build-arm64/sysroot/root -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) >/dev/null
+	@cmake --build build-arm64 -j $(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
+
+# What a distribution takes: the Debian package built from the committed
+# tree, checked and played; the program built in two folders, the same.
+test-packaging:
+	@./tools/install-deps deb
+	./tests/packaging/debian.sh
+	./tests/packaging/reproducible.sh
+
+install: all
 	cmake --install build --prefix "$(PREFIX)"
 
 fuzz-deps:
@@ -73,4 +97,4 @@ bench-web: web
 	node bench/web.js "$(WEB_OUT)" build-web "$(NATIVE)"
 
 clean:
-	rm -rf build build-test build-fuzz build-web
+	rm -rf build build-test build-fuzz build-web build-arm64

@@ -1,6 +1,8 @@
 // Script and effect benchmarks: the interpreter running a loop of 100,000
-// steps that never wait (words read a second), and one logic tick of the
-// town with each weather effect and with a text box open over it.
+// steps that never wait (words read a second), a tick of a script that never
+// waits (also among 100,000 variables), 100,000 variables made in one tick,
+// and one logic tick of the town with each weather effect and with a text
+// box open over it.
 #include "bench.h"
 #include "gfx/Gfx.h"
 #include "map/Map.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 // A script file outside the game folder, opened the way getfile opens one.
@@ -28,9 +31,7 @@ static std::string benchscript(const char* text)
 
 static void openscript(const std::string& path)
 {
-    scripting.infile.close();
-    scripting.infile.clear();
-    scripting.infile.open(path, std::ios::binary);
+    scripting.openfile(path.c_str());
     scripting.runon = 1;
     scripting.loopmark = 0;
 }
@@ -81,6 +82,80 @@ static void script_runaway_tick(benchmark::State& st)
     unlink(path.c_str());
 }
 BENCHMARK(script_runaway_tick)->Unit(benchmark::kMillisecond);
+
+// One tick of the elder who counts for ever ("loop inc n 1 loopback
+// 2000000000", talked to): 1,000,000 steps, the bound of steps a tick may
+// run, each a word read from the script file.
+static void script_count_tick(benchmark::State& st)
+{
+    std::string path = benchscript("object elder { int n 0 loop inc n 1 loopback 2000000000 }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    gamevars.vars.clear();
+    openscript(path);
+    char name[40] = "elder";
+    long steps = 0;
+    for (auto _ : st) {
+        do {
+            scripting.runword(name);
+            steps++;
+        } while (scripting.runon);
+    }
+    st.counters["steps"] = benchmark::Counter((double)steps / st.iterations());
+    scripting.closefile();
+    unlink(path.c_str());
+}
+BENCHMARK(script_count_tick)->Unit(benchmark::kMillisecond);
+
+// The same tick with 100,000 variables made before (as a save may hold
+// them): finding "n" costs what it costs among a few.
+static void script_count_tick_100000_variables(benchmark::State& st)
+{
+    std::string path = benchscript("object elder { int n 0 loop inc n 1 loopback 2000000000 }\n=EOF=\n");
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    std::vector<Scriptvars> many(100000);
+    for (size_t i = 0; i < many.size(); i++)
+        snprintf(many[i].name, sizeof many[i].name, "saved%zu", i);
+    gamevars.vars = many;
+    openscript(path);
+    char name[40] = "elder";
+    for (auto _ : st)
+        do
+            scripting.runword(name);
+        while (scripting.runon);
+    scripting.closefile();
+    gamevars.vars.clear();
+    unlink(path.c_str());
+}
+BENCHMARK(script_count_tick_100000_variables)->Unit(benchmark::kMillisecond);
+
+// A section of 100,000 "int" lines, each making a new variable: one tick.
+static void script_100000_int_lines(benchmark::State& st)
+{
+    std::string text = "object a {\n";
+    for (int i = 0; i < 100000; i++)
+        text += "int v" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    std::string path = benchscript((text + "}\n=EOF=\n").c_str());
+    if (path.empty() || map.load("TOWN.VEK")) {
+        st.SkipWithError("no script file or map");
+        return;
+    }
+    for (auto _ : st) {
+        gamevars.vars.clear();
+        openscript(path);
+        char name[40] = "a";
+        while (scripting.runword(name) == 0)
+            ;
+    }
+    gamevars.vars.clear();
+    unlink(path.c_str());
+}
+BENCHMARK(script_100000_int_lines)->Unit(benchmark::kMillisecond);
 
 // The tick of the town with the player standing, the weather running (the
 // whole tick, or the game picture alone).
@@ -134,7 +209,7 @@ static void tick_textbox(benchmark::State& st, int whole)
     gfx.blitme();
     gfx.clearover();
     gfx.boxh = 0;
-    scripting.infile.close();
+    scripting.closefile();
     scripting.state = Scripting::seekobject;
     scripting.hold = 0;
     paused = 0;

@@ -1,5 +1,5 @@
 // The benchmark: logic ticks of the demo game, headless (the town, the world
-// map, translucent scanlines, the menu), the stages of a tick (the output
+// map, translucent scanlines, the menu, a question waiting for its answer), the stages of a tick (the output
 // stage the library's way and the game's), a map change
 // and start-up to the first frame, each against the floor of copying one
 // 640x480 16-bit frame (the least any frame can cost). With VEK_BENCH_SLOW
@@ -8,7 +8,9 @@
 #include "gfx/Gfx.h"
 #include "gfx/Scale.h"
 #include "gui/menusys.h"
+#include "gui/vekgui.h"
 #include "map/Map.h"
+#include "script/Vekscrpt.h"
 #include "shell/Vek.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -99,6 +101,41 @@ BENCHMARK_CAPTURE(ticks, menu, "TOWN.VEK", 0, 1, 1);
 BENCHMARK_CAPTURE(ticks, picture_town, "TOWN.VEK", 0, 0, 0);
 BENCHMARK_CAPTURE(ticks, picture_worldmap, "WORLD.VEK", 0, 0, 0);
 BENCHMARK_CAPTURE(ticks, picture_menu, "TOWN.VEK", 0, 1, 0);
+
+// A tick of the town with a question open, waiting for the player: the box
+// with its words and three answers, the pointer over them, the click areas
+// polled.
+static void question(benchmark::State& st)
+{
+    if (settle("TOWN.VEK")) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    while (gfx.boxh < TEXTBOXH)
+        gfx.textbox(1, TEXTBOXX, TEXTBOXY, TEXTBOXW, TEXTBOXH);
+    for (const char* w : {"Which", "way", "now?"}) {
+        strcpy(scripting.word, w);
+        scripting.wordlen = strlen(w);
+        gfx.textbox(0, TEXTBOXX, TEXTBOXY, TEXTBOXW, TEXTBOXH);
+    }
+    for (int n = 0; n < 3; n++) {
+        int y = gfx.answer(n, n == 0 ? "North" : n == 1 ? "South" : "Home");
+        gui.makearea(TEXTBOXX + 12, y - 1, TEXTBOXX + TEXTBOXW - 4, y + 10, n + 1);
+    }
+    scripting.state = Scripting::askwait;
+    scripting.hold = 1;
+    paused = 3;
+    for (auto _ : st)
+        step(1);
+    paused = 0;
+    scripting.state = Scripting::seekobject;
+    scripting.hold = scripting.wordlen = 0;
+    gui.cleargui();
+    gfx.clearover();
+    gfx.boxh = 0;
+    gfx.blitme();
+}
+BENCHMARK(question);
 
 // A tick of the town crowded with 20,000 more entities, half of them
 // wandering: the drawing order is re-sorted every tick (real time is 25 ms).

@@ -64,8 +64,7 @@ void fuzzreset(const char* name)
     waitkeyoff = 0;
     particlefx = 0;
     transition = 0;
-    if (scripting.infile.is_open())
-        scripting.infile.close();
+    scripting.closefile();
     for (int k = 0; k < KEY_MAX; k++)
         key[k] = 0;
     mouse_b = 0;

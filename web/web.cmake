@@ -14,7 +14,7 @@ file(GLOB VEK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
 list(REMOVE_ITEM VEK_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/Desktop.cpp)
 add_library(vekcore STATIC ${VEK_SOURCES})
 target_include_directories(vekcore PUBLIC ${CMAKE_SOURCE_DIR}/src ${VEK_DEPS}/include ${CMAKE_BINARY_DIR}/hostheaders)
-target_compile_definitions(vekcore PUBLIC VEK_DEMO_DIR="${VEK_DEMO_DIR}" VEK_DEMO_FROM_BIN="../share/vek/demo"
+target_compile_definitions(vekcore PUBLIC VEK_DEMO_DIR="${VEK_DEMO_DIR}" VEK_DEMO_FROM_BUILD="${VEK_DEMO_DIR}" VEK_DEMO_FROM_BIN="../share/vek/demo"
   VEK_VERSION="${PROJECT_VERSION}")
 # dumb.h joins a string and a macro without a space, which C++11 reads as a
 # literal suffix.

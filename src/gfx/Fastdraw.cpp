@@ -1,12 +1,11 @@
 // Fast drawing for the tick's composition: tiles and sprites from the sheets'
 // row classes, the picture and text layers merged on their drawn rows, and
-// the world floor tilted from its table. SSE2 throughout; the floor's gather
-// uses SSSE3 where the processor has it.
+// the world floor tilted from its table. 128-bit vectors throughout (Simd.h);
+// the floor's gather uses SSSE3's shuffle where the processor has it.
 #include "gfx/Fastdraw.h"
+#include "gfx/Simd.h"
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
-#include <tmmintrin.h>
 
 enum { EMPTY, OPAQUE, MIXED };
 
@@ -183,12 +182,6 @@ void tilt(BITMAP* from, BITMAP* to, const int* floorrow)
         stretch_blit(from, to, i / 4, floorrow[i], 320 - i / 2, 1, 0, i, 320, 1);
 }
 
-static int hasssse3()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-}
-
 void Floormap::make(const int* floorrow)
 {
     // Pictures whose pixels are their own column, then their own row,
@@ -229,7 +222,7 @@ void Floormap::make(const int* floorrow)
     }
 }
 
-__attribute__((target("ssse3"))) static void gathershuffled(const Floormap& f, int i, const uint16_t* s, uint16_t* row)
+SSSE3_CODE static void gathershuffled(const Floormap& f, int i, const uint16_t* s, uint16_t* row)
 {
     for (int k = 0; k < 40; k++) {
         int b = i * 40 + k;

@@ -1,9 +1,12 @@
 // The font datafile's check, run once at start-up before the library reads
-// the file: every object, property and glyph of the unpacked datafile is
-// walked with each count and length bounded by the file, so the library's
-// reader only ever sees a whole file with a monochrome font in it.
+// the font: every object, property and glyph of the unpacked datafile is
+// walked with each count and length bounded by the file, and the library's
+// font reader then reads the checked font object from memory, so it only
+// ever sees a whole monochrome font.
 #include "gfx/Gfx.h"
 #include "shell/Files.h"
+#include "shell/Names.h"
+#include <allegro/internal/aintern.h>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -70,10 +73,12 @@ const char* checkfont(Datafile& d, size_t len)
 
 } // namespace
 
-const char* fontfault(const char* path, const char* object)
+// Reads the datafile at path and walks it to the font object: why it
+// cannot be used, or nullptr with the font object's data at d.b[at], len
+// bytes.
+static const char* findfont(const char* path, const char* object, Datafile& d, size_t& at, size_t& len)
 {
     static char why[160];
-    Datafile d;
     d.at = 0;
     switch (readbounded(path, d.b, 64L << 20)) {
     case READ_CANNOTOPEN:
@@ -105,14 +110,15 @@ const char* fontfault(const char* path, const char* object)
                 d.at -= 4;
                 break;
             }
-            unsigned long prop = d.be32(), len = d.be32();
-            if (!d.has(len))
+            unsigned long prop = d.be32(), bytes = d.be32();
+            if (!d.has(bytes))
                 return "the datafile is cut short";
             if (prop == tag("NAME"))
-                named = len == strlen(object) && strncasecmp((const char*)&d.b[d.at], object, len) == 0;
-            d.at += len;
+                named = bytes == strlen(object) && strncasecmp((const char*)&d.b[d.at], object, bytes) == 0;
+            d.at += bytes;
         }
-        unsigned long type = d.be32(), packed = d.be32(), len = d.be32();
+        unsigned long type = d.be32(), packed = d.be32();
+        len = d.be32();
         if (packed & 0x80000000UL)
             return "an object of the datafile is packed, which is not read: save it unpacked";
         if (!d.has(packed) || packed != len)
@@ -122,10 +128,41 @@ const char* fontfault(const char* path, const char* object)
                 snprintf(why, sizeof why, "the object \"%s\" is not a font", object);
                 return why;
             }
+            at = d.at;
             return checkfont(d, len);
         }
         d.at += len;
     }
     snprintf(why, sizeof why, "the datafile has no object \"%s\"", object);
     return why;
+}
+
+const char* fontfault(const char* path, const char* object)
+{
+    Datafile d;
+    size_t at, len;
+    return findfont(path, object, d, at, len);
+}
+
+FONT* loadfont(const char* path, const char* object)
+{
+    Datafile d;
+    size_t at = 0, len = 0;
+    const char* why = findfont(path, object, d, at, len);
+    // The reader the library's datafile loader calls for a font object.
+    void* (*reader)(PACKFILE*, long) = nullptr;
+    for (int i = 0; !why && i < MAX_DATAFILE_TYPES; i++)
+        if (_datafile_type[i].type == DAT_FONT)
+            reader = _datafile_type[i].load;
+    FONT* font = nullptr;
+    if (!why && reader) {
+        Memread m = {d.b.data() + at, (long)len, 0};
+        PACKFILE* pf = openmemory(m);
+        font = pf ? (FONT*)reader(pf, (long)len) : nullptr;
+        if (pf)
+            pack_fclose(pf);
+    }
+    if (!font)
+        fprintf(stderr, "vek: %s: %s\n", shown(path).text, why ? why : "the library cannot read the font");
+    return font;
 }

@@ -5,6 +5,7 @@
 // changed) or read.
 #include "gfx/Gfx.h"
 #include "gfx/Scale.h"
+#include "script/Vekscrpt.h"
 #include "shell/Device.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
@@ -59,13 +60,9 @@ int Gfx::init()
     clear_bitmap(tiles);
     set_trans_blender(0, 0, 0, 64);
     floormap.make(floorrow);
-    const char* why = fontfault("gfx/myfont.dat", "myfont");
-    fontdat = why ? nullptr : load_datafile_object("gfx/myfont.dat", "myfont");
-    if (!fontdat || fontdat->type != DAT_FONT) {
-        fprintf(stderr, "vek: gfx/myfont.dat: %s\n", why ? why : "cannot load the font object \"myfont\"");
+    myfont = loadfont("gfx/myfont.dat", "myfont");
+    if (!myfont)
         return 1;
-    }
-    myfont = (FONT*)fontdat->dat;
     // The sprite sheet is the same for every map: it is read once, here.
     sprites = loadpicture("gfx/sprites.pcx", 0);
     if (!sprites)
@@ -172,7 +169,8 @@ void Gfx::composelayers()
         picrows.merge(pic, buffer);
         overrows.merge(overlay, buffer);
     }
-    if (paused == 4)
+    // The pointer, in the menu and over the answers of a question.
+    if (paused == 4 || (paused == 3 && scripting.state == Scripting::askwait))
         masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
 }
 
@@ -242,9 +240,8 @@ void Gfx::setscale(int n)
 
 void Gfx::unload()
 {
-    if (fontdat)
-        unload_datafile_object(fontdat);
-    fontdat = nullptr;
+    if (myfont)
+        destroy_font(myfont);
     myfont = nullptr;
     BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown, &held};
     for (BITMAP** b : all) {

@@ -20,7 +20,6 @@ public:
     Particle particles[NPARTICLES];
     int textx, texty;
     int boxh;
-    DATAFILE* fontdat;
     FONT* myfont;
     BITMAP* floorbuf;
     BITMAP* overlay;
@@ -70,6 +69,9 @@ public:
     void dotext(int x, int y, const char* text);
     void dotext(int x, int y, const char* text, int number);
     void textbox(int mode, int x, int y, int w, int h);
+    // Answer n (from 0) of a question, on its own line under the words the
+    // box holds; returns the line's top row.
+    int answer(int n, const char* text);
 
     // Weather and the map-change wipe
     void doparticles();
@@ -87,3 +89,7 @@ const char* picturefault(const char* path, int pcxonly);
 // Why the datafile at path cannot give the font object named object (the
 // name matched without regard to case), or NULL when the library may read it.
 const char* fontfault(const char* path, const char* object);
+// The font object of the datafile at path, checked by fontfault's check
+// and read by the library's font reader from the checked bytes. NULL with a
+// one-line message naming the file.
+FONT* loadfont(const char* path, const char* object);

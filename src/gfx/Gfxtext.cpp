@@ -1,5 +1,6 @@
 // Gfx text layer: shadowed text, shaded boxes, erasing, and the script's
-// text box, which opens, writes one word and closes by one step a tick.
+// text box, which opens, writes one word (or a question's answer) and closes
+// by one step a tick.
 #include "gfx/Gfx.h"
 #include "script/Vekscrpt.h"
 #include "sound/Soundsys.h"
@@ -84,4 +85,11 @@ void Gfx::textbox(int mode, int x, int y, int w, int h)
             drawn(overlay, y, y + boxh);
         }
     }
+}
+
+int Gfx::answer(int n, const char* text)
+{
+    int y = texty + 10 * (n + 1);
+    dotext(TEXTBOXX + 18, y, text);
+    return y;
 }

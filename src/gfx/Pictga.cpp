@@ -31,6 +31,11 @@ const char* checktga(Picfile& f)
     size_t px = (bits + 7) / 8, total = (size_t)f.w * f.h;
     f.plain.assign(h, h + at);
     f.plain[2] &= 7;
+    // A 15-bit colour map entry is laid out as a 16-bit one (five bits of
+    // each colour, the top bit unused), which the library reads in its
+    // colours where it reads 15-bit entries as black.
+    if (mapped && entry == 15)
+        f.plain[7] = 16;
     f.reader = load_tga_pf;
     if (!packed) {
         if (!f.has(at, total * px))

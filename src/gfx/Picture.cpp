@@ -97,48 +97,6 @@ const char* checkpcx(Picfile& f)
     return nullptr;
 }
 
-// The library's readers read the plain form from memory through these.
-struct Memread {
-    const unsigned char* p;
-    long n, at;
-};
-static int memclose(void*) { return 0; }
-static int memgetc(void* u)
-{
-    Memread* m = (Memread*)u;
-    return m->at < m->n ? m->p[m->at++] : EOF;
-}
-static int memungetc(int c, void* u)
-{
-    Memread* m = (Memread*)u;
-    if (m->at == 0)
-        return EOF;
-    m->at--;
-    return c;
-}
-static long memfread(void* to, long n, void* u)
-{
-    Memread* m = (Memread*)u;
-    long k = n < m->n - m->at ? n : m->n - m->at;
-    memcpy(to, m->p + m->at, k);
-    m->at += k;
-    return k;
-}
-static int memputc(int, void*) { return EOF; }
-static long memfwrite(const void*, long, void*) { return 0; }
-static int memfseek(void* u, int offset)
-{
-    Memread* m = (Memread*)u;
-    if (offset < 0 || offset > m->n - m->at)
-        return -1;
-    m->at += offset;
-    return 0;
-}
-static int memfeof(void* u) { return ((Memread*)u)->at >= ((Memread*)u)->n; }
-static int memferror(void*) { return 0; }
-static const PACKFILE_VTABLE memvtable = {memclose, memgetc, memungetc, memfread, memputc,
-                                          memfwrite, memfseek, memfeof, memferror};
-
 // Reads and checks the whole file. The format is found by content: by the
 // mark each format begins with, and TGA, which has none, last.
 static const char* readpicture(const char* path, int pcxonly, std::vector<unsigned char>& data, Picfile& f)
@@ -187,7 +145,7 @@ BITMAP* loadpicture(const char* path, int pcxonly)
     BITMAP* bmp = nullptr;
     if (!why) {
         Memread m = {f.asread ? f.p : f.plain.data(), (long)(f.asread ? f.n : f.plain.size()), 0};
-        PACKFILE* pf = pack_fopen_vtable(&memvtable, &m);
+        PACKFILE* pf = openmemory(m);
         bmp = pf ? f.reader(pf, nullptr) : nullptr;
         if (pf)
             pack_fclose(pf);

@@ -1,10 +1,10 @@
 // Scale: blowing the game picture up to the frame in one pass over its rows;
-// at scale 2 (the usual window) with SSE2, sixteen frame pixels at a time,
+// at scale 2 (the usual window) with 128-bit vectors, sixteen frame pixels at a time,
 // the scanline row written beside the plain one.
 #include "gfx/Scale.h"
+#include "gfx/Simd.h"
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 
 typedef uint16_t px;
 

@@ -9,6 +9,7 @@
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,8 +43,16 @@ int Map::load(const char* name)
     // The whole file is read and checked before anything of the current map
     // is touched, so a bad file leaves the game where it was.
     std::vector<unsigned char> data;
-    if (readbounded(path, data, (size_t)-1) == READ_CANNOTOPEN) {
+    switch (readbounded(path, data, MAPFILEMAX)) {
+    case READ_CANNOTOPEN:
         fprintf(stderr, "vek: %s: cannot open map file\n", shown(path).text);
+        return 1;
+    case READ_CANNOTREAD:
+        fprintf(stderr, "vek: %s: cannot read map file: %s\n", shown(path).text, strerror(errno ? errno : EIO));
+        return 1;
+    case READ_TOOLONG:
+        fprintf(stderr, "vek: %s: map file is longer than %d bytes, the most a map of %d entities takes\n",
+                shown(path).text, (int)MAPFILEMAX, (int)MAPENTITIESMAX);
         return 1;
     }
     if (data.size() < MAPHEADER) {

@@ -8,6 +8,9 @@
 
 enum { MAPW = 128, MAPH = 128, MAPCELLS = MAPW * MAPH };
 enum { MAPHEADER = 64 + 3 * MAPCELLS + 4, ENTRECORD = 25 };
+// The most entities a map may hold: so many that a save of the map still
+// fits the largest save (16 MB), and the bound of a map file's length.
+enum { MAPENTITIESMAX = 1 << 19, MAPFILEMAX = MAPHEADER + ENTRECORD * MAPENTITIESMAX };
 
 class Map {
 public:

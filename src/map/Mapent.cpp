@@ -1,9 +1,11 @@
 // Mapent: starting a step (with or without the collision test) and carrying
-// it out one tick at a time; standing wanderers try a random step now and then.
+// it out one tick at a time; standing wanderers try a random step now and
+// then; a script may put an entity on a cell at once.
 #include "map/Mapent.h"
 #include "map/Map.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +42,20 @@ static const struct {
     {0, 1, 1}, {}, {}, {1, -1, 2}, {}, {}, {0, -1, 3}, {}, {}, {1, 1, 4},
 };
 
+void Mapent::place(int x, int y)
+{
+    if (step && facing >= 0 && facing <= 9 && steptable[facing].dir) {
+        const auto& s = steptable[facing];
+        int tx = xpos + (s.horizontal ? s.sign : 0), ty = ypos + (s.horizontal ? 0 : s.sign);
+        if (tx >= 0 && tx < MAPW && ty >= 0 && ty < MAPH && map.collision[ty * MAPW + tx] == 2)
+            map.collision[ty * MAPW + tx] = 0;
+    }
+    step = 0;
+    xoff = yoff = 0;
+    xpos = (int8_t)x;
+    ypos = (int8_t)y;
+}
+
 void Mapent::update()
 {
     if (step) {
@@ -47,7 +63,9 @@ void Mapent::update()
             return; // a facing no step is ever made in
         const auto& s = steptable[facing];
         int32_t& off = s.horizontal ? xoff : yoff;
-        off += s.sign * speed;
+        // Any speed past a tile's 16 pixels ends the step at this update,
+        // as 16 does: counting no more than 16 keeps the offset in range.
+        off += s.sign * std::min(speed, (int32_t)16);
         if (s.sign > 0 ? off > 15 : off < -15) {
             off = 0;
             if (s.horizontal)

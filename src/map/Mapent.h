@@ -26,6 +26,9 @@ public:
     void moveup(int check);
     void movedown(int check);
     void update();
+    // Stands on (x, y) at once, facing as before: a step under way ends
+    // where it began and gives up the cell it had reserved.
+    void place(int x, int y);
 
 private:
     void move(int face, int dx, int dy, int check);

@@ -3,8 +3,10 @@
 // and its command words are each one table of name -> handler.
 #include "script/Vekscrpt.h"
 #include "gfx/Gfx.h"
+#include "gui/vekgui.h"
 #include "map/Map.h"
 #include "shell/Controls.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Random.h"
 #include "shell/Vek.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 const char* const Scripting::statenames[NSTATES] = {
 #define VEK_STATE_NAME(s) #s,
@@ -22,30 +25,53 @@ const char* const Scripting::statenames[NSTATES] = {
 };
 
 Scripting::Scripting()
-    : state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0), tick(0), spent(0),
-      warned(0)
+    : at(0), isopen(0), state(seekobject), ifstate(0), wordlen(0), loopmark(0), looptimes(0), loopcount(0), tick(0),
+      spent(0), warned(0)
 {
     word[0] = 0;
     filename[0] = 0;
+    asked[0] = 0;
+    answers = escapes = 0;
+    closefile();
 }
 
 int Scripting::getfile(const char* name)
 {
-    if (infile.is_open())
-        infile.close();
-    infile.clear();
+    closefile();
     snprintf(filename, sizeof filename, "MAPS/%s", name);
     // A script that cannot be read ends at once, as if its file held only
     // "=EOF=": grabword gives that word while no file is open.
-    if (goodname("script file", name, 31)) {
-        infile.open(filename, std::ios::binary);
-        if (!infile.is_open())
-            fprintf(stderr, "vek: %s: cannot open the script file\n", shown(filename).text);
-    }
+    if (goodname("script file", name, 31))
+        openfile(filename);
     runon = 1;
     loopmark = 0;
     tick = spent = warned = 0;
     return 0;
+}
+
+void Scripting::openfile(const char* path)
+{
+    closefile();
+    int r = readbounded(path, file, SCRIPTMAX);
+    if (r == READ_OK)
+        isopen = 1;
+    else if (r == READ_TOOLONG)
+        fprintf(stderr, "vek: %s: the script file is longer than %d bytes; not run\n", shown(path).text,
+                (int)SCRIPTMAX);
+    else
+        fprintf(stderr, "vek: %s: cannot %s the script file\n", shown(path).text,
+                r == READ_CANNOTOPEN ? "open" : "read");
+    if (!isopen)
+        file.clear();
+}
+
+void Scripting::closefile()
+{
+    file.clear();
+    at = 0;
+    isopen = 0;
+    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, 0, 0, ""});
+    current = nullptr;
 }
 
 static int separator(int c)
@@ -55,19 +81,39 @@ static int separator(int c)
 
 int Scripting::grabword()
 {
+    Cachedword& kept = cache[at % CACHED];
+    current = &kept;
+    if (kept.from == at) {
+        memcpy(word, kept.word, sizeof word);
+        at = kept.to;
+        return 0;
+    }
+    kept.from = at;
+    readword();
+    kept.to = at;
+    kept.command = NOTLOOKEDUP;
+    kept.numbered = 0;
+    memcpy(kept.word, word, sizeof word);
+    return 0;
+}
+
+void Scripting::readword()
+{
     int n = 0;
     word[0] = 0;
-    std::filebuf* in = infile.rdbuf();
-    int c = EOF;
-    if (infile.is_open())
-        do
-            c = in->sbumpc();
-        while (separator(c));
+    const unsigned char* p = file.data();
+    size_t end = file.size();
+    // Past the end of the file (or with none open) every read is EOF.
+    auto next = [&]() -> int { return at < end ? p[at++] : EOF; };
+    int c;
+    do
+        c = next();
+    while (separator(c));
     // The end of the file reads as "=EOF=", however often it is asked for,
     // so a file without that last word still ends its script.
     if (c == EOF) {
         strcpy(word, "=EOF=");
-        return 0;
+        return;
     }
     // A word longer than the buffer is cut; the rest of it is read and lost.
     auto put = [&](int ch) {
@@ -75,26 +121,25 @@ int Scripting::grabword()
             word[n++] = (char)ch;
     };
     if (c == '|') {
-        while ((c = in->sbumpc()) != EOF && c != '|')
+        while ((c = next()) != EOF && c != '|')
             put(c);
     } else {
         put(c);
-        while ((c = in->sbumpc()) != EOF && !separator(c))
+        while ((c = next()) != EOF && !separator(c))
             put(c);
     }
     word[n] = 0;
-    return 0;
 }
 
-std::streampos Scripting::tell()
+size_t Scripting::tell()
 {
-    return infile.is_open() ? infile.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(0);
+    return at;
 }
 
-void Scripting::seek(std::streampos pos)
+// A place past the end of the file reads as its end.
+void Scripting::seek(size_t pos)
 {
-    if (infile.is_open())
-        infile.rdbuf()->pubseekpos(pos, std::ios::in);
+    at = pos;
 }
 
 Mapent* Scripting::entity(int index, const char* command)
@@ -108,33 +153,126 @@ Mapent* Scripting::entity(int index, const char* command)
 
 int Scripting::findvar(const char* name)
 {
-    int found = -1;
-    for (int i = 0; i < (int)gamevars.vars.size(); i++)
-        if (strcmp(gamevars.vars[i].name, name) == 0)
+    return gamevars.vars.find(name);
+}
+
+// Whether two words are the same (compared here: they are short, and most
+// differ in their first letter).
+static inline int is(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        a++, b++;
+    return *a == *b;
+}
+
+// The last entry of the item table named so, or 0, the empty-slot entry.
+static int itemnamed(const char* name)
+{
+    int found = 0;
+    for (int i = 1; i < (int)gamevars.items.size(); i++)
+        if (strcmp(gamevars.items[i].name, name) == 0)
             found = i;
     return found;
 }
 
-// A decimal literal as atoi reads it: sign, digits, then anything.
+// The item a script names (its word); a name the table lacks is item 0,
+// which giving and taking leave alone and of which none is ever held, said
+// once on standard error with what the command makes of it.
+static int finditem(Scripting& s, const char* instead)
+{
+    int found = itemnamed(s.word);
+    if (!found)
+        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; %s\n", shown(s.filename).text,
+                shown(s.word).text, instead);
+    return found;
+}
+
+// How many of an item the party holds, over every inventory slot (a slot
+// counts one more than its count: 0 is a single one).
+static int held(int item)
+{
+    int n = 0;
+    for (int i = 0; i < INVSLOTS; i++)
+        if (item > 0 && gamevars.inventory[i] == item)
+            n += gamevars.invcount[i] + 1;
+    return n;
+}
+
+void Scripting::expand()
+{
+    if (word[0] != '$')
+        return;
+    current = nullptr; // word no longer holds the word as read
+    if (word[1] == '$') {
+        memmove(word, word + 1, strlen(word));
+        return;
+    }
+    for (int n = (int)strlen(word) - 1; n >= 1; n--) {
+        char name[sizeof word];
+        memcpy(name, word + 1, n);
+        name[n] = 0;
+        int var = findvar(name), value;
+        if (var >= 0)
+            value = gamevars.vars[var].value;
+        else if (int item = itemnamed(name))
+            value = held(item);
+        else
+            continue;
+        char shown[sizeof word + 12];
+        snprintf(shown, sizeof shown, "%d%s", value, word + 1 + n);
+        shown[sizeof word - 1] = 0; // a word holds 39 characters
+        strcpy(word, shown);
+        return;
+    }
+}
+
+// A decimal literal as atoi reads it: sign, digits, then anything. A word
+// of up to 18 digits and nothing else, the common case, is worked out here
+// as strtol would (no 18-digit number overflows its long).
 static int literal(const char* w)
 {
+    long v = 0;
+    int n = 0;
+    for (; n < 19 && w[n] >= '0' && w[n] <= '9'; n++)
+        v = v * 10 + (w[n] - '0');
+    if (n > 0 && n < 19 && w[n] == 0)
+        return (int)v;
     return (int)strtol(w, nullptr, 10);
+}
+
+int Scripting::wordliteral()
+{
+    if (!current)
+        return literal(word);
+    if (!current->numbered) {
+        current->number = literal(word);
+        current->numbered = 1;
+    }
+    return current->number;
 }
 
 int Scripting::getnumber()
 {
-    if (strcmp(word, "_PLAYERX_") == 0)
+    // A word read before as a literal other than 0 is that number (no
+    // special word or name is one).
+    if (current && current->numbered && current->number)
+        return current->number;
+    if (is(word, "_PLAYERX_"))
         return map.entities[0].xpos;
-    if (strcmp(word, "_PLAYERY_") == 0)
+    if (is(word, "_PLAYERY_"))
         return map.entities[0].ypos;
-    if (strcmp(word, "_SELF_") == 0)
+    if (is(word, "_SELF_"))
         return scriptme;
-    if (strcmp(word, "_SELFX_") == 0 || strcmp(word, "_SELFY_") == 0) {
+    if (is(word, "_SELFX_") || is(word, "_SELFY_")) {
         int x = word[5] == 'X';
         Mapent* self = entity(scriptme, word);
         return !self ? 0 : x ? self->xpos : self->ypos;
     }
-    if (strcmp(word, "_RANDOM_") == 0) {
+    if (is(word, "_HELD_")) {
+        grabword();
+        return held(finditem(*this, "counted as none held"));
+    }
+    if (is(word, "_RANDOM_")) {
         grabword();
         int n = literal(word);
         grabword();
@@ -145,7 +283,7 @@ int Scripting::getnumber()
         r = n ? r % n : 0;
         return (int)((unsigned)r + (unsigned)b);
     }
-    int v = literal(word);
+    int v = wordliteral();
     if (v)
         return v;
     int var = findvar(word);
@@ -158,25 +296,6 @@ int Scripting::getnumber()
     return found;
 }
 
-static int is(const char* a, const char* b)
-{
-    return strcmp(a, b) == 0;
-}
-
-// The item a script names: the last entry of the item table of that name,
-// or 0, the empty-slot entry, which giving and taking leave alone.
-static int finditem(Scripting& s)
-{
-    int found = 0;
-    for (int i = 1; i < (int)gamevars.items.size(); i++)
-        if (strcmp(gamevars.items[i].name, s.word) == 0)
-            found = i;
-    if (!found)
-        fprintf(stderr, "vek: %s: no item \"%s\" in the item table; nothing given or taken\n", shown(s.filename).text,
-                shown(s.word).text);
-    return found;
-}
-
 static void textbox(int mode)
 {
     gfx.textbox(mode, TEXTBOXX, TEXTBOXY, TEXTBOXW, TEXTBOXH);
@@ -185,6 +304,117 @@ static void textbox(int mode)
 // One step in a state: returns 1 when the step ends the script (at "}" or
 // "break" read as a command), else 0.
 typedef int (*Stephandler)(Scripting& s, char* name);
+
+// The comparisons of a variable with a number: the variable and the number
+// are read in the step; a variable that does not exist makes the block
+// skip, whatever the number (which is read and worked out all the same).
+static int compare(Scripting& s, int (*holds)(int32_t value, int32_t number))
+{
+    s.grabword();
+    int var = s.findvar(s.word);
+    s.grabword();
+    int32_t n = s.getnumber();
+    s.ifstate = var >= 0 && holds(gamevars.vars[var].value, n) ? 1 : 2;
+    return 0;
+}
+
+// Whether the party holds an item, at least a number of them: the item and
+// then "[" (at least one) or the number are read in the step.
+static int holding(Scripting& s, int want)
+{
+    s.grabword();
+    int n = held(finditem(s, "counted as none held"));
+    s.grabword();
+    int least = is(s.word, "[") ? 1 : s.getnumber();
+    s.ifstate = (n >= least) == want ? 1 : 2;
+    return 0;
+}
+
+// The file the next word names inside its folder, into path (48 bytes):
+// 1, or 0 with a message when the rule for names refuses it.
+static int filepath(Scripting& s, const char* what, const char* folder, char* path)
+{
+    s.grabword();
+    if (!goodname(what, s.word, 31))
+        return 0;
+    snprintf(path, 48, "%s/%s", folder, s.word);
+    return 1;
+}
+
+// The facing a direction word names (as a step that way leaves it), or -1.
+static int direction(const char* word)
+{
+    static const struct {
+        const char* word;
+        int facing;
+    } directions[] = {{"left", 3}, {"right", 9}, {"up", 6}, {"down", 0}};
+    for (const auto& d : directions)
+        if (is(word, d.word))
+            return d.facing;
+    return -1;
+}
+
+// "ask" and "insist": the variable is read in the step; the box opens as a
+// text's does, then the question's words and the answers are the words of
+// the following steps, one a tick.
+static int ask(Scripting& s, int escapes)
+{
+    s.grabword();
+    strcpy(s.asked, s.word);
+    s.escapes = escapes;
+    s.answers = 0;
+    s.runon = 0;
+    s.state = Scripting::askbody;
+    s.word[0] = 0;
+    s.hold = 1;
+    return 0;
+}
+
+// The rows the answers of the open question reach below the box, if any.
+static void clearanswers(Scripting& s)
+{
+    int below = gfx.texty + 10 * s.answers + 10;
+    if (s.answers && below > TEXTBOXY + TEXTBOXH)
+        gfx.clearover(TEXTBOXX, TEXTBOXY + TEXTBOXH + 1, TEXTBOXX + TEXTBOXW, below);
+    gui.cleargui();
+}
+
+// The question is answered: the number goes into its variable (made if
+// there is none), and the box closes as a text's box does.
+static void answered(Scripting& s, int n)
+{
+    strcpy(gamevars.newvar.name, s.asked);
+    gamevars.newvar.value = n;
+    int var = s.findvar(s.asked);
+    if (var < 0)
+        gamevars.vars.push_back(gamevars.newvar);
+    else
+        gamevars.vars.value(var) = n;
+    clearanswers(s);
+    s.state = Scripting::textend;
+    s.hold = 1;
+}
+
+// A word of a text's or a question's body: "{" draws nothing, "}" ends the
+// body and the script goes on in the state after.
+static int bodyword(Scripting& s, int after)
+{
+    if (s.hold) {
+        textbox(1); // opens by one step; sets hold to 0 when fully open
+        return 0;
+    }
+    if (is(s.word, "}")) {
+        s.state = after;
+        s.hold = after == Scripting::textend ? 3 : 0;
+        s.word[0] = 0;
+    } else if (is(s.word, "{")) {
+        s.word[0] = 0;
+    }
+    s.expand();
+    s.wordlen = strlen(s.word);
+    textbox(0);
+    return 0;
+}
 
 // The command words. Each runs in the step that reads it; arguments named
 // "in the step" are read here with grabword, the others are the word of the
@@ -200,6 +430,8 @@ static const struct Command {
          s.hold = 1;
          return 0;
      }},
+    {"ask", [](Scripting& s, char*) { return ask(s, 1); }},
+    {"insist", [](Scripting& s, char*) { return ask(s, 0); }},
     {"changemap", [](Scripting& s, char*) {
          s.grabword();
          char mapname[40];
@@ -250,6 +482,11 @@ static const struct Command {
          s.state = Scripting::ifnotarg;
          return 0;
      }},
+    {"ifless", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v < n); }); }},
+    {"ifmore", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v > n); }); }},
+    {"ifnotequal", [](Scripting& s, char*) { return compare(s, [](int32_t v, int32_t n) { return int(v != n); }); }},
+    {"ifhas", [](Scripting& s, char*) { return holding(s, 1); }},
+    {"ifhasnot", [](Scripting& s, char*) { return holding(s, 0); }},
     {"set", [](Scripting& s, char*) {
          s.state = Scripting::setarg;
          return 0;
@@ -277,11 +514,9 @@ static const struct Command {
          return 0;
      }},
     {"loadpic", [](Scripting& s, char*) {
-         s.grabword();
-         if (!goodname("picture", s.word, 31))
-             return 0;
          char path[48];
-         snprintf(path, sizeof path, "GFX/%s", s.word);
+         if (!filepath(s, "picture", "GFX", path))
+             return 0;
          // The picture layer stays one 320x240 surface: the picture's top
          // left is copied into it, and one that cannot be loaded leaves it
          // as it was. Whatever its name, the file is read as a PCX.
@@ -333,16 +568,60 @@ static const struct Command {
      }},
     {"giveitem", [](Scripting& s, char*) {
          s.grabword();
-         gamevars.grabitem(finditem(s));
+         gamevars.grabitem(finditem(s, "nothing given or taken"));
          return 0;
      }},
     {"takeitem", [](Scripting& s, char*) {
          s.grabword();
-         gamevars.dropitem(finditem(s));
+         gamevars.dropitem(finditem(s, "nothing given or taken"));
          return 0;
      }},
     {"changespeed", [](Scripting& s, char*) {
          s.state = Scripting::speedarg;
+         return 0;
+     }},
+    {"playsound", [](Scripting& s, char*) {
+         char path[48];
+         if (filepath(s, "sound effect", "sfx", path))
+             soundsys.playSound(path, 0);
+         return 0;
+     }},
+    {"stopmusic", [](Scripting&, char*) {
+         soundsys.endSong();
+         return 0;
+     }},
+    {"fademusic", [](Scripting& s, char*) {
+         s.grabword();
+         soundsys.fadeSong(s.getnumber());
+         return 0;
+     }},
+    {"face", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int facing = direction(s.word);
+         Mapent* m = facing < 0 ? nullptr : s.entity(e, "face");
+         // A step goes the way its entity faces: one under way is not turned.
+         if (m && m->step)
+             fprintf(stderr, "vek: %s: \"face\": entity %d is in the middle of a step; not turned\n",
+                     shown(s.filename).text, e);
+         else if (m)
+             m->facing = facing;
+         return 0;
+     }},
+    {"place", [](Scripting& s, char*) {
+         s.grabword();
+         int e = s.getnumber();
+         s.grabword();
+         int x = s.getnumber();
+         s.grabword();
+         int y = s.getnumber();
+         Mapent* m = s.entity(e, "place");
+         if (m && (x < 0 || x >= MAPW || y < 0 || y >= MAPH))
+             fprintf(stderr, "vek: %s: \"place\" entity %d on (%d, %d): the map's cells are 0 to %d; not placed\n",
+                     shown(s.filename).text, e, x, y, MAPW - 1);
+         else if (m)
+             m->place(x, y);
          return 0;
      }},
     {"]", [](Scripting& s, char*) {
@@ -352,6 +631,41 @@ static const struct Command {
     {"}", [](Scripting&, char*) { return 1; }},
     {"break", [](Scripting&, char*) { return 1; }},
 };
+
+const char* Scripting::commandword(int i)
+{
+    return i >= 0 && i < (int)(sizeof commands / sizeof *commands) ? commands[i].word : nullptr;
+}
+
+// The command a word is, or NULL: the first of the table so named. Each
+// step looks only at the commands that begin with the word's letter.
+static const Command* findcommand(const char* word)
+{
+    static const std::vector<const Command*>* byletter = [] {
+        static std::vector<const Command*> b[256];
+        for (const Command& c : commands)
+            b[(unsigned char)c.word[0]].push_back(&c);
+        return b;
+    }();
+    for (const Command* c : byletter[(unsigned char)word[0]])
+        if (is(word, c->word))
+            return c;
+    return nullptr;
+}
+
+// The command the word just read is, looked up once for each place of the
+// file it is read at.
+static const Command* commandof(Scripting& s)
+{
+    Scripting::Cachedword* k = s.current;
+    if (!k)
+        return findcommand(s.word);
+    if (k->command == Scripting::NOTLOOKEDUP) {
+        const Command* c = findcommand(s.word);
+        k->command = c ? (int)(c - commands) : Scripting::NOCOMMAND;
+    }
+    return k->command >= 0 ? &commands[k->command] : nullptr;
+}
 
 // The handling of a step in each state, in the order of the state enum.
 static constexpr struct Statestep {
@@ -373,27 +687,11 @@ static constexpr struct Statestep {
                  s.ifstate = 0;
              return 0;
          }
-         for (const Command& c : commands)
-             if (is(s.word, c.word))
-                 return c.run(s, name);
+         if (const Command* c = commandof(s))
+             return c->run(s, name);
          return 0; // braces, brackets and free words pass
      }},
-    {Scripting::textbody, [](Scripting& s, char*) {
-         if (s.hold) {
-             textbox(1); // opens by one step; sets hold to 0 when fully open
-             return 0;
-         }
-         if (is(s.word, "}")) {
-             s.state = Scripting::textend;
-             s.hold = 3;
-             s.word[0] = 0;
-         } else if (is(s.word, "{")) {
-             s.word[0] = 0;
-         }
-         s.wordlen = strlen(s.word);
-         textbox(0);
-         return 0;
-     }},
+    {Scripting::textbody, [](Scripting& s, char*) { return bodyword(s, Scripting::textend); }},
     {Scripting::textend, [](Scripting& s, char*) {
          if (s.hold == 3) {
              if (controls.held(CTL_TALK))
@@ -476,7 +774,7 @@ static constexpr struct Statestep {
          int var = s.findvar(s.word);
          s.grabword();
          if (var >= 0)
-             gamevars.vars[var].value = s.getnumber();
+             gamevars.vars.value(var) = s.getnumber();
          s.state = Scripting::command;
          return 0;
      }},
@@ -484,7 +782,7 @@ static constexpr struct Statestep {
          int var = s.findvar(s.word);
          s.grabword();
          if (var >= 0) {
-             int32_t& v = gamevars.vars[var].value;
+             int32_t& v = gamevars.vars.value(var);
              v = (int32_t)((uint32_t)v + (uint32_t)s.getnumber()); // wraps, as the 32-bit value does
          }
          s.state = Scripting::command;
@@ -492,8 +790,10 @@ static constexpr struct Statestep {
      }},
     {Scripting::erasearg, [](Scripting& s, char*) {
          int var = s.findvar(s.word);
+         // The variables after it move up a place: that work counts
+         // against the steps a tick may run, one step a variable.
          if (var >= 0)
-             gamevars.vars.erase(gamevars.vars.begin() + var);
+             s.tick += gamevars.vars.erase(var);
          s.state = Scripting::command;
          return 0;
      }},
@@ -528,6 +828,37 @@ static constexpr struct Statestep {
          }
          return 0;
      }},
+    {Scripting::askbody, [](Scripting& s, char*) { return bodyword(s, Scripting::askanswers); }},
+    {Scripting::askanswers, [](Scripting& s, char*) {
+         if (is(s.word, "stop")) {
+             // With nothing to choose from, the answer is 0 at once. Otherwise
+             // the pointer waits on the first answer, and a key still held
+             // from before the question chooses nothing.
+             if (s.answers == 0) {
+                 answered(s, 0);
+                 return 0;
+             }
+             s.state = Scripting::askwait;
+             s.hold = 1;
+             if (controls.anyheld() || (mouse_b & 3))
+                 waitkeyoff = 1;
+             return 0;
+         }
+         if (s.answers >= MAXANSWERS)
+             return 0;
+         s.expand();
+         int y = gfx.answer(s.answers, s.word);
+         gui.makearea(TEXTBOXX + 12, y - 1, TEXTBOXX + TEXTBOXW - 4, y + 10, ++s.answers);
+         return 0;
+     }},
+    {Scripting::askwait, [](Scripting& s, char*) {
+         int chosen = waitkeyoff ? 0 : gui.waitclick();
+         if (chosen == -1 && s.escapes)
+             answered(s, 0);
+         else if (chosen > 0)
+             answered(s, chosen);
+         return 0;
+     }},
 };
 
 static constexpr int inorder()
@@ -543,6 +874,7 @@ int Scripting::runword(char* name)
 {
     int result = 0;
     word[0] = 0;
+    current = nullptr;
     if (spent) {
         spent = 0;
         runon = 1;
@@ -559,24 +891,26 @@ int Scripting::runword(char* name)
         end();
     else if (!runon)
         tick = 0; // the script waits: this tick's steps are over
-    else if (++tick == STEPSPERTICK) {
-        if (!warned)
-            fprintf(stderr,
-                    "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
-                    shown(filename).text, shown(name).text, (int)STEPSPERTICK);
-        warned = 1;
-        tick = 0;
-        spent = 1;
-        runon = 0;
-    }
+    else if (++tick >= STEPSPERTICK)
+        bound(name);
     return result;
+}
+
+void Scripting::bound(const char* name)
+{
+    if (!warned)
+        fprintf(stderr, "vek: %s: section \"%s\" ran %d steps in one tick without waiting; it goes on in the next\n",
+                shown(filename).text, shown(name).text, (int)STEPSPERTICK);
+    warned = 1;
+    tick = 0;
+    spent = 1;
+    runon = 0;
 }
 
 void Scripting::end()
 {
-    if (infile.is_open())
-        infile.close();
-    infile.clear();
+    int asking = state == askanswers || state == askwait;
+    closefile();
     map.track = 0;
     state = seekobject;
     word[0] = 0;
@@ -587,7 +921,10 @@ void Scripting::end()
     // script skip its first commands.
     ifstate = 0;
     // A script that ended inside a text (its body had no "}") takes its box
-    // with it, so the next text opens a fresh one.
+    // with it, so the next text opens a fresh one; inside a question, its
+    // answers and their click areas too.
+    if (asking)
+        clearanswers(*this);
     if (gfx.boxh) {
         gfx.clearover(TEXTBOXX, TEXTBOXY, TEXTBOXX + TEXTBOXW, TEXTBOXY + TEXTBOXH);
         gfx.boxh = 0;

@@ -1,8 +1,10 @@
 // Scripting: the interpreter of the map's script file. The main loop opens
-// the file when a script starts and calls runword once or more each tick
-// until the section ends; the text box reads word/wordlen and writes hold.
+// the file when a script starts (it is read whole into memory then) and
+// calls runword once or more each tick until the section ends; the text box
+// reads word/wordlen and writes hold.
 #pragma once
-#include <fstream>
+#include <cstddef>
+#include <vector>
 
 class Mapent;
 
@@ -25,10 +27,14 @@ class Mapent;
     X(erasearg)   /* the variable of "erase" */                                                           \
     X(speedarg)   /* the entity of "changespeed" */                                                       \
     X(delaywait)  /* the ticks of a "delay" to run out */                                                 \
-    X(enterwait)  /* Enter, after "delay" 0 */
+    X(enterwait)  /* Enter, after "delay" 0 */                                                         \
+    X(askbody)    /* the text box to open, then the words of a question */                                \
+    X(askanswers) /* the answers of a question, up to "stop" */                                           \
+    X(askwait)    /* the player to choose an answer */
 
 // The text box every "text" command shows: top-left corner, width, height.
 enum { TEXTBOXX = 4, TEXTBOXY = 4, TEXTBOXW = 311, TEXTBOXH = 80 };
+enum { MAXANSWERS = 4 }; // the answers a question shows; later ones are read and dropped
 
 class Scripting {
 public:
@@ -41,38 +47,79 @@ public:
     static const char* const statenames[NSTATES];
 
     char word[40];
-    std::ifstream infile;
+    // The open script file, read whole when the script starts; every place
+    // in it (where the next word begins, a loop's mark) is a byte offset
+    // into the file as it stands on disk.
+    std::vector<unsigned char> file;
+    size_t at;     // the offset of the next character to read
+    int isopen;    // a script file is open (words come from file, else "=EOF=")
+    // Loops and jumps read the same places of the file again: the word read
+    // at a place, where it ended, the command it is and its value as a
+    // literal number are kept (CACHED places, by offset).
+    enum { CACHED = 1024 };
+    enum { NOTLOOKEDUP = -2, NOCOMMAND = -1 };
+    struct Cachedword {
+        size_t from, to;
+        int command;  // its index in the table of command words, or one of the two above
+        int numbered; // number holds its value as a literal
+        int number;
+        char word[40];
+    };
+    std::vector<Cachedword> cache;
+    Cachedword* current; // the kept word that word holds (NULL when word was set otherwise)
     int state;
     int ifstate;   // 0 no block, 1 in a block whose condition held, 2 skipping to "]"
     int wordlen;
     int hold;      // wait counter or text box phase; no word is read while it is set
-    std::streampos loopmark;
+    size_t loopmark;
     int looptimes;
     int loopcount;
     int runon;     // 1: the main loop may run another step in this tick
     // Steps run in this tick without a wait; at STEPSPERTICK the tick's
     // steps end (runon 0) and the script goes on in the next tick, so a
-    // script that never waits cannot hold the game inside one tick.
+    // script that never waits cannot hold the game inside one tick. A step
+    // costs about the same whatever the script and the save hold; the one
+    // whose work grows, an "erase" that moves the variables after it up a
+    // place, counts one step more for each of them.
     enum { STEPSPERTICK = 1000000 };
     long tick;     // steps run in this tick so far
     int spent;     // the last tick ended at the bound: runon comes back at the next step
     int warned;    // the bound was reported for this run of the script
     char filename[48]; // "MAPS/" + the open script's name, for messages
+    char asked[40];    // the variable the open question puts its answer into
+    int answers;       // the answers it shows so far
+    int escapes;       // 1: Escape answers 0; 0 ("insist"): it does nothing
+
+    // The script file is read whole at most this long; a longer one is not
+    // opened, as one that cannot be read.
+    enum { SCRIPTMAX = 16 << 20 };
 
     Scripting();
-    int getfile(const char* name);
+    int getfile(const char* name); // opens MAPS/name, the map's script file
+    void openfile(const char* path); // reads path whole as the open script (a message when it cannot)
+    void closefile();
     int grabword();
     int getnumber();
+    int wordliteral(); // word as a decimal literal, as atoi reads it
     int runword(char* name);
+    // A text's word "$name...": the value of the variable, else the count of
+    // the item held, whose name is the longest start of what follows the
+    // "$"; the rest of the word stays after the number ("$gold." is "12.").
+    // "$$..." writes one "$" less; a word whose start names nothing stays
+    // as written. The result is cut to the 39 characters of a word.
+    void expand();
+    static const char* commandword(int i); // the i-th command word, NULL past the last
 
     // The entity a command names, or NULL (with a message naming the
     // command) when the number is no index of the map's entities.
     Mapent* entity(int index, const char* command);
     int findvar(const char* name); // index of the last variable so named, or -1
-    void seek(std::streampos pos);
-    std::streampos tell();
+    void seek(size_t pos);
+    size_t tell();
 
 private:
+    void readword(); // the word at the place reached, from the file itself
+    void bound(const char* name); // the tick's steps reached STEPSPERTICK: they end
     void end();
 };
 

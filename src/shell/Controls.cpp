@@ -32,14 +32,15 @@ Controls::Controls()
 
 // One [keys] entry: its names, upper- or lower-case, into list. 0, or 1
 // with one line when a name is unknown or there are too many.
-static int readkeys(const char* path, int c, int* list)
+static int readkeys(int c, int* list)
 {
     int n = 0;
     char** names = get_config_argv("keys", table[c].name, &n);
     if (!names || n == 0)
         return 0;
     if (n > CONTROLKEYS) {
-        fprintf(stderr, "vek: %s: [keys] %s: %d keys; at most %d; keeping the default\n", path, table[c].name, n,
+        fprintf(stderr, "vek: %s: [keys] %s: %d keys; at most %d; keeping the default\n",
+                shown(configfrom("keys", table[c].name)).text, table[c].name, n,
                 CONTROLKEYS);
         return 1;
     }
@@ -51,7 +52,8 @@ static int readkeys(const char* path, int c, int* list)
         got[i] = keycode(name.c_str());
         if (got[i] < 0) {
             fprintf(stderr, "vek: %s: [keys] %s: no key is called \"%s\"; keeping the default; the keys are: %s\n",
-                    path, table[c].name, shown(names[i]).text, keychoices().c_str());
+                    shown(configfrom("keys", table[c].name)).text, table[c].name, shown(names[i]).text,
+                    keychoices().c_str());
             return 1;
         }
     }
@@ -63,10 +65,20 @@ static int readkeys(const char* path, int c, int* list)
 int Controls::read(const char* path)
 {
     *this = Controls();
-    if (useconfig(path))
+    if (usesettings(path))
         return 1;
+    const char* names[CONTROLS];
+    const char* buttons[CONTROLS];
+    int nbuttons = 0;
     for (int c = 0; c < CONTROLS; c++) {
-        readkeys(path, c, keys[c]);
+        names[c] = table[c].name;
+        if (table[c].button)
+            buttons[nbuttons++] = table[c].name;
+    }
+    const Configsection sections[] = {{"keys", names, CONTROLS}, {"gamepad", buttons, nbuttons}};
+    configkeys(sections, 2);
+    for (int c = 0; c < CONTROLS; c++) {
+        readkeys(c, keys[c]);
         if (table[c].button)
             button[c] = configint("gamepad", table[c].name, table[c].button, 1, MAX_JOYSTICK_BUTTONS);
     }

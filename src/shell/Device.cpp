@@ -117,20 +117,39 @@ static void scripthold(int code)
     (w.far ? a.d2 : a.d1) = 1;
 }
 
+// An axis further than this towards its negative end when the pad is found
+// rests there: a trigger, not a stick or a d-pad, which rest in the middle.
+enum { RESTFAR = -120 };
+
+void Device::padfound()
+{
+    padresting = 0;
+    const JOYSTICK_INFO& j = joy[0];
+    for (int s = 0; s < j.num_sticks && s < MAX_JOYSTICK_STICKS; s++)
+        for (int a = 0; a < j.stick[s].num_axis && a < MAX_JOYSTICK_AXIS; a++)
+            if (j.stick[s].axis[a].pos <= RESTFAR)
+                padresting |= 1u << (s * MAX_JOYSTICK_AXIS + a);
+}
+
 int Device::padway(int way) const
 {
     if (!haspad || way < 0 || way > 3)
         return 0;
-    // The first stick walks; so does the last of a pad with four or more,
-    // where eight-axis pads put the d-pad (between them lie the second
-    // stick and the triggers, which rest at one end). A one-axis stick (a
-    // throttle, also at rest at one end) never walks.
+    // The library pairs a pad's axes into sticks. The first stick walks, and
+    // so does the last, where the common pads put the d-pad: axes 0-1 of two,
+    // 2-3 of four, 4-5 of six, 6-7 of eight (between them lie the second
+    // stick and the triggers). A one-axis stick (a throttle) never walks,
+    // nor does an axis that rests at its far end (a trigger), which would
+    // read as held.
     const JOYSTICK_INFO& j = joy[0];
     const auto& w = ways[way];
-    auto on = [&](const JOYSTICK_STICK_INFO& s) {
-        return s.num_axis >= 2 && (w.far ? s.axis[w.axis].d2 : s.axis[w.axis].d1);
+    auto on = [&](int s) {
+        const JOYSTICK_STICK_INFO& st = j.stick[s];
+        int resting = padresting >> (s * MAX_JOYSTICK_AXIS + w.axis) & 1;
+        return st.num_axis >= 2 && !resting && (w.far ? st.axis[w.axis].d2 : st.axis[w.axis].d1);
     };
-    return (j.num_sticks >= 1 && on(j.stick[0])) || (j.num_sticks >= 4 && on(j.stick[j.num_sticks - 1]));
+    int last = (j.num_sticks < MAX_JOYSTICK_STICKS ? j.num_sticks : MAX_JOYSTICK_STICKS) - 1;
+    return last >= 0 && (on(0) || on(last));
 }
 
 int Device::padbutton(int n) const
@@ -183,6 +202,7 @@ int Device::readscript(const char* path)
     }
     scripted = 1;
     haspad = 1;
+    padresting = 0;
     next = 0;
     left = script.empty() ? 0 : script[0].ticks;
     return 0;
@@ -230,5 +250,5 @@ void Device::owe()
 
 int Device::finished()
 {
-    return maxticks > 0 && ticks >= maxticks;
+    return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }

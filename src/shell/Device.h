@@ -3,6 +3,7 @@
 // on, and the keyboard, mouse and gamepad, real or played from an input
 // script one tick at a time. The game reads the mouse in game-picture pixels.
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     int scripted;   // keyboard and mouse come from the input script
     int hasmouse;   // the real mouse driver is installed
     int haspad;     // joy[0] is a gamepad: the real first joystick, or the input script's
+    unsigned padresting; // the pad's axes that rest at their far negative end (triggers), bit stick * 3 + axis
+    long padlooked; // the tick at which a pad was last looked for
     long ticks;     // logic ticks run so far
     long maxticks;  // end after this many (0: no limit)
     std::vector<Inputstep> script;
@@ -39,6 +42,9 @@ public:
     int fullscreen; // the picture fills the desktop, with black borders around it
     int picx, picy; // where the picture's top left lies on the screen
     int altenter;   // Alt+Enter was held at the last tick
+    // The game ends at the end of the tick, as by the menu's Exit: the
+    // window was closed, or the game was sent SIGINT or SIGTERM (its number).
+    volatile sig_atomic_t closed, signalled;
 
     int readscript(const char* path); // 0, or 1 with a message naming the line
     int install(); // the game library, the timer and the input devices
@@ -52,9 +58,10 @@ public:
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
     int padway(int way) const;
     int padbutton(int n) const;
+    void padfound(); // a real pad was found and read once: which of its axes rest at the far end
     void owe();    // headless: one tick is owed at every pass of the main loop
     void idle();   // nothing owed: sleep until the timer owes a tick
-    int finished();
+    int finished(); // the ticks asked for have run, or the game is to end now
 };
 
 extern Device device;

@@ -33,6 +33,12 @@ const char* namefault(const char* name, int maxlen)
     }
 }
 
+const char* foldernamefault(const char* name, int maxlen)
+{
+    const char* why = namefault(name, maxlen);
+    return why ? why : strchr(name, '/') ? "name holds a slash" : nullptr;
+}
+
 int goodname(const char* what, const char* name, int maxlen, const char* from)
 {
     const char* why = namefault(name, maxlen);

@@ -11,6 +11,9 @@
 // character; and it must fit in maxlen characters.
 const char* namefault(const char* name, int maxlen);
 
+// namefault for a name that is one folder, not a path: no slash either.
+const char* foldernamefault(const char* name, int maxlen);
+
 // namefault with one line on standard error naming what the name is for
 // and, when from is given, the file that named it. Returns 1 when the name
 // may be opened.

@@ -37,12 +37,14 @@ Menusys menusys;
 Device device;
 
 std::atomic<int> speed_counter;
+static std::atomic<int> owedsinceframe; // ticks the timer owed since the main loop last showed a frame
 int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
 char section[40];
 
 void increment_speed_counter()
 {
     speed_counter++;
+    owedsinceframe++;
 }
 
 void reset_speed_counter()
@@ -113,15 +115,34 @@ void vektick()
     device.ticks++;
 }
 
+// A slow stretch (a script that runs a long tick, a slow machine) plays
+// slower instead of freezing, as the classic fixed-tick games do it: a
+// frame is shown at least every FRAMEEVERY ticks that the timer owes (a
+// tenth of a second), and after at most FRAMEEVERY ticks run, and of the
+// ticks owed only MAXOWED are kept; the rest are dropped. Headless runs owe
+// one tick at a time, and a run from an input script drops none, so both
+// run every tick.
+enum { FRAMEEVERY = 4, MAXOWED = 4 };
+
+static void dropbacklog()
+{
+    int owed = speed_counter;
+    while (owed > MAXOWED && !speed_counter.compare_exchange_weak(owed, MAXOWED))
+        ;
+}
+
 static void mainloop()
 {
     while (!exitme && !device.finished()) {
         device.owe();
+        owedsinceframe = 0;
         int ran = 0;
-        while (speed_counter > 0 && !device.finished()) {
+        while (speed_counter > 0 && ran < FRAMEEVERY && owedsinceframe < FRAMEEVERY && !device.finished()) {
             vektick();
             speed_counter--;
-            ran = 1;
+            ran++;
+            if (!device.scripted)
+                dropbacklog();
         }
         // A frame is shown only after a pass that ran a tick; otherwise the
         // loop sleeps until the timer owes the next one.
@@ -179,6 +200,17 @@ static int options(int argc, char** argv, Options& o)
         std::string ticks, scale;
         if (a == "--help") {
             fputs(usage, stdout);
+            // The script's command words, as docs/scripting.md describes them.
+            printf("Script commands (docs/scripting.md):\n ");
+            for (int k = 0, col = 1; const char* w = Scripting::commandword(k); k++) {
+                col += (int)strlen(w) + 1;
+                if (col > 100) {
+                    printf("\n ");
+                    col = (int)strlen(w) + 2;
+                }
+                printf(" %s", w);
+            }
+            printf("\n");
             return 0;
         } else if (a == "--version") {
             printf("vek %s\n", VEK_VERSION);
@@ -233,19 +265,20 @@ static int isdir(const char* path)
 }
 
 // The demo game: the one installed beside the program (PREFIX/share/vek/demo
-// for PREFIX/bin/vek), else the one the build made.
+// for PREFIX/bin/vek), else the one the build made (data/ of the sources, for
+// the program in its build folder), both found from where the program lies.
 static std::string demodir()
 {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string bin = exe;
-        std::string installed = bin.substr(0, bin.rfind('/') + 1) + VEK_DEMO_FROM_BIN;
-        if (isdir((installed + "/gamedata").c_str()))
-            return installed;
-    }
-    return VEK_DEMO_DIR;
+    if (n <= 0)
+        return VEK_DEMO_FROM_BUILD;
+    exe[n] = 0;
+    std::string bin(exe, strrchr(exe, '/') + 1);
+    for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
+        if (isdir((bin + demo + "/gamedata").c_str()))
+            return bin + demo;
+    return bin + VEK_DEMO_FROM_BUILD;
 }
 
 // Start-up from the game folder on: tables, the game library and screen,
@@ -255,8 +288,11 @@ static int startup(int window, int scale)
     gamevars.readtables();
     if (device.install())
         return 1;
-    if (controls.read("controls.ini") || useconfig("gfx.ini"))
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 3}};
+    if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
+    configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
@@ -274,14 +310,16 @@ static int startup(int window, int scale)
     // The start song and map pass the loaders' name rule as they stand in
     // the file, before any is cut to fit; a refused song leaves the game
     // silent, a refused map ends the start-up.
-    static const char* const startkeys[] = {"startsong", "startmap"};
+    static const char* const startkeys[] = {"startsong", "startmap", "id"};
+    static const Configsection startsection[] = {{"startup", startkeys, 3}};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
         gfx.unload();
         return 1;
     }
-    configkeys("startup", startkeys, 2);
+    configkeys(startsection, 1);
+    configsection(startsection[0]);
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);
@@ -341,5 +379,6 @@ int vekmain(int argc, char** argv)
     }
     gfx.unload();
     soundsys.stopSong();
-    return status;
+    // Ended by a signal: the shell's status for it, after a clean shutdown.
+    return device.signalled ? 128 + device.signalled : status;
 }

@@ -89,11 +89,12 @@ json statejson()
         j["entities"].push_back(tojson(e));
     j.update(tojson(gamevars));
     j["songname"] = TEXT(soundsys.songname);
+    j["fadeleft"] = soundsys.fadeleft;
     const Scripting& s = scripting;
     j["script"] = {{"state", s.state >= 0 && s.state < Scripting::NSTATES ? Scripting::statenames[s.state] : "?"},
                    {"ifstate", s.ifstate}, {"hold", s.hold}, {"runon", s.runon}, {"word", TEXT(s.word)},
                    {"wordlen", s.wordlen}, {"loopcount", s.loopcount}, {"looptimes", s.looptimes},
-                   {"section", TEXT(section)}};
+                   {"section", TEXT(section)}, {"asked", TEXT(s.asked)}, {"answers", s.answers}};
     j["textbox"] = {{"boxh", gfx.boxh}, {"textx", gfx.textx}, {"texty", gfx.texty}};
     j["menu"] = {{"curscreen", menusys.curscreen}, {"selected", menusys.selected},
                  {"filename", TEXT(menusys.filename)}, {"firstmember", menusys.firstmember},

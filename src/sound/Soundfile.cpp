@@ -50,6 +50,10 @@ int songformat(const unsigned char* data, size_t size)
 
 int checkwav(const unsigned char* d, size_t n, char* why)
 {
+    if (n > SOUNDFILEMAX) {
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any effect may be", SOUNDFILEMAX >> 20);
+        return 1;
+    }
     if (n < 12 || memcmp(d, "RIFF", 4) || memcmp(d + 8, "WAVE", 4)) {
         snprintf(why, WHYSIZE, "not a RIFF WAVE file");
         return 1;
@@ -148,6 +152,10 @@ static int checkxm(Walk& w)
         return w.fault("%lu patterns, more than 256", patterns);
     if (instruments > 128)
         return w.fault("%lu instruments, more than 128", instruments);
+    // DUMB takes the BPM's low byte and divides by it as the song plays.
+    w.pos = 78;
+    if (h[78] == 0)
+        return w.fault("a BPM of %lu, whose low byte DUMB takes: 0, which it cannot play", le16(h + 78));
     w.pos = 60 + 276;
     for (unsigned p = 0; p < patterns; p++) {
         if (!w.has(9, "a pattern header"))
@@ -233,6 +241,9 @@ static int checks3m(Walk& w)
     if (!w.has(96, "the song header"))
         return 1;
     unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34);
+    w.pos = 0x32;
+    if (w.d[0x32] == 0)
+        return w.fault("an initial tempo of %lu, which DUMB cannot play", 0);
     w.pos = 96;
     if (!w.has(orders + 2 * (size_t)instruments, "the order list and offsets"))
         return 1;
@@ -265,6 +276,10 @@ static int checkit(Walk& w)
         return 1;
     unsigned orders = le16(w.d + 32), instruments = le16(w.d + 34), samples = le16(w.d + 36),
              patterns = le16(w.d + 38);
+    w.pos = 0x33;
+    if (w.d[0x33] == 0)
+        return w.fault("an initial tempo of %lu, which DUMB cannot play", 0);
+    w.pos = 0;
     if (w.d[46] & 8 && !(w.d[44] & 128))
         return w.fault("a MIDI configuration marked there but not asked for (0x%02lx), which DUMB refuses", w.d[46]);
     w.pos = 192;
@@ -331,6 +346,10 @@ static int checkit(Walk& w)
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
+    if (size > SOUNDFILEMAX) {
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any song may be", SOUNDFILEMAX >> 20);
+        return 1;
+    }
     if (format == SONG_XM)
         return checkxm(w);
     // DUMB's MOD reader crashes on every "FLT8" module
@@ -350,9 +369,11 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
 
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
 {
-    int r = readbounded(path, data, (size_t)-1);
+    int r = readbounded(path, data, SOUNDFILEMAX);
     if (r == READ_CANNOTOPEN)
         snprintf(why, WHYSIZE, "cannot open: %s", strerror(errno));
+    else if (r == READ_TOOLONG)
+        snprintf(why, WHYSIZE, "larger than %d MB, more than any sound the game plays", SOUNDFILEMAX >> 20);
     else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
     return r != READ_OK;

@@ -14,6 +14,9 @@ int songformat(const unsigned char* data, size_t size);
 // with the reason in why.
 enum { WHYSIZE = 160 };
 
+// The largest effect or song the checks accept, and so the most read of one.
+enum { SOUNDFILEMAX = 64 << 20 };
+
 // A WAV as Allegro's load_wav walks it: every chunk inside the file, a PCM
 // format chunk of 8 or 16 bits, mono or stereo, and exactly one data chunk,
 // of whole samples.
@@ -23,9 +26,11 @@ int checkwav(const unsigned char* data, size_t size, char* why);
 // leaks what it took): an XM's header, its patterns decoding to their rows,
 // its instruments and their sample data all inside the file; an IT's and an
 // S3M's samples (and an IT's patterns) inside it, none that DUMB cannot take;
+// a tempo DUMB can play (an XM's BPM, an S3M's and an IT's initial tempo);
 // no FLT8 MOD (which crashes DUMB). Other MODs pass: DUMB refuses damaged ones
 // cleanly.
 int checksong(int format, const unsigned char* data, size_t size, char* why);
 
-// Reads a whole sound file into data. 0, or 1 with the reason in why.
+// Reads a whole sound file into data, at most SOUNDFILEMAX bytes. 0, or 1
+// with the reason in why.
 int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why);

@@ -1,11 +1,15 @@
 // Soundsys: effects through Allegro's sample player, music through DUMB's
-// Allegro glue; every operation returns 1 at once while sound is off. A name
+// Allegro glue, faded out a step each tick when a script asks; every
+// operation returns 1 at once while sound is off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
+#include "shell/Device.h"
+#include "shell/Files.h"
 #include "shell/Names.h"
 #include "sound/Soundfile.h"
 #include "shell/Vek.h"
+#include <alsa/asoundlib.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +25,18 @@ Soundsys::~Soundsys()
         destroy_sample(sample);
 }
 
+// ALSA's own reports (eight lines on a machine without a sound card) are
+// not the player's business: the game says once that it plays silent.
+static void alsaquiet(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 int Soundsys::init()
 {
     atexit(&dumb_exit);
     dumb_register_stdfiles();
-    disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
-    if (disabled)
-        return 1;
     // A settings file the game cannot use leaves sound off.
-    if (useconfig("soundsys.ini")) {
-        remove_sound();
+    if (usesettings("soundsys.ini")) {
         disabled = 1;
         return -1;
     }
@@ -48,8 +54,20 @@ int Soundsys::init()
         {"frequency", &frequency, 44100, 8000, 96000},
         {"disable", &disabled, 0, INT_MIN, INT_MAX},
     };
+    const char* names[sizeof keys / sizeof keys[0]];
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++)
+        names[i] = keys[i].key;
+    const Configsection music[] = {{"music", names, (int)(sizeof keys / sizeof keys[0])}};
+    configkeys(music, 1);
     for (const auto& k : keys)
         *k.place = configint("music", k.key, k.fallback, k.low, k.high);
+    // Sound turned off is never opened.
+    if (disabled)
+        return 1;
+    snd_lib_error_set_handler(alsaquiet);
+    disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
+    if (!device.headless && (disabled || !digi_driver || digi_driver->id == DIGI_NONE))
+        fprintf(stderr, "vek: no sound device could be opened; the game plays silent\n");
     return disabled ? 1 : 0;
 }
 
@@ -70,17 +88,25 @@ void Soundsys::reap()
         sounding[i] = NULL;
 }
 
-// A WAV file that Allegro may read: checked whole first, since its reader
-// trusts the chunk lengths. 1, or 0 after one line saying why not.
-static int goodwav(const char* file)
+// A WAV effect, read whole and checked (Allegro's reader trusts the chunk
+// lengths), then read by Allegro from those very bytes. NULL after one line
+// saying why not.
+static SAMPLE* loadwav(const char* file)
 {
     std::vector<unsigned char> data;
     char why[WHYSIZE];
     if (readsoundfile(file, data, why) || checkwav(data.data(), data.size(), why)) {
         fprintf(stderr, "vek: %s: cannot load the sound effect: %s\n", shown(file).text, why);
-        return 0;
+        return NULL;
     }
-    return 1;
+    Memread m = {data.data(), (long)data.size(), 0};
+    PACKFILE* pf = openmemory(m);
+    SAMPLE* s = pf ? load_wav_pf(pf) : NULL;
+    if (pf)
+        pack_fclose(pf);
+    if (!s)
+        fprintf(stderr, "vek: %s: cannot load the sound effect (not a PCM WAV file)\n", shown(file).text);
+    return s;
 }
 
 int Soundsys::playSound(const char* file, int loop)
@@ -89,13 +115,9 @@ int Soundsys::playSound(const char* file, int loop)
         return 1;
     if (!file || !goodname("sound effect", file, 255))
         return 0;
-    if (!goodwav(file))
+    SAMPLE* s = loadwav(file);
+    if (!s)
         return 0;
-    SAMPLE* s = load_wav(file);
-    if (!s) {
-        fprintf(stderr, "vek: %s: cannot load the sound effect (missing, or not a PCM WAV file)\n", shown(file).text);
-        return 0;
-    }
     // The effect loaded before keeps sounding to its end; it is released by a
     // later call once it has finished. Should every place be taken by effects
     // still playing, the oldest gives way, as the sample player does itself
@@ -193,9 +215,35 @@ int Soundsys::keepGroovin()
 {
     if (disabled)
         return 1;
+    if (stream && fadeleft) {
+        if (--fadeleft == 0) {
+            endSong();
+            return 0;
+        }
+        al_duh_set_volume(stream, (float)fadeleft / fadeticks);
+    }
     if (stream)
         al_poll_duh(stream);
     return 0;
+}
+
+void Soundsys::endSong()
+{
+    if (disabled)
+        return;
+    stopSong();
+    songname[0] = 0;
+}
+
+void Soundsys::fadeSong(int ticks)
+{
+    if (disabled)
+        return;
+    if (ticks < 1 || !stream) {
+        endSong();
+        return;
+    }
+    fadeticks = fadeleft = ticks;
 }
 
 long Soundsys::stopSong()
@@ -209,5 +257,6 @@ long Soundsys::stopSong()
         unload_duh(module);
     stream = NULL;
     module = NULL;
+    fadeleft = 0;
     return pos;
 }

@@ -19,6 +19,8 @@ public:
     int voice;                       // the voice playing `sample`
     SAMPLE* sounding[SOUNDING_MAX];  // effects loaded before it, released once finished
     int soundingvoice[SOUNDING_MAX];
+    int fadeticks;                   // the length of the fade under way, in ticks
+    int fadeleft;                    // its ticks still to run; 0: no fade
 
     ~Soundsys();
     int init(); // 0 sound on, 1 off, -1 off because soundsys.ini was refused
@@ -27,6 +29,12 @@ public:
     int startSong(const char* name, long pos);
     int keepGroovin();
     long stopSong();
+    // The music ends for good: no song plays and none is named, so a game
+    // saved now stores none. fadeSong lowers the volume over that many ticks
+    // of keepGroovin first (0 or less: at once); the next song starts at
+    // full volume.
+    void endSong();
+    void fadeSong(int ticks);
     void reap(); // releases the earlier effects that have finished
 };
 

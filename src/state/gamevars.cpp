@@ -1,5 +1,6 @@
 // Gamevars: reading the item table and the starting party (fixed-size
-// little-endian records, no header), and giving and taking items.
+// little-endian records, no header), giving and taking items, and the
+// script variables' index by name.
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>
@@ -112,4 +113,108 @@ void Gamevars::dropitem(int item)
                 inventory[i] = 0;
             return;
         }
+}
+
+// FNV-1a of a name.
+static size_t namehash(const char* name)
+{
+    size_t h = 14695981039346656037ull;
+    for (; *name; name++)
+        h = (h ^ (unsigned char)*name) * 1099511628211ull;
+    return h;
+}
+
+size_t Varlist::slotof(const char* name) const
+{
+    size_t mask = slots.size() - 1;
+    size_t s = namehash(name) & mask;
+    while (slots[s] >= 0 && strcmp(list[slots[s]].name, name) != 0)
+        s = (s + 1) & mask;
+    return s;
+}
+
+void Varlist::grow()
+{
+    std::vector<int> old(slots.size() * 2, -1);
+    old.swap(slots);
+    for (int v : old)
+        if (v >= 0)
+            slots[slotof(list[v].name)] = v;
+}
+
+Varlist& Varlist::operator=(const std::vector<Scriptvars>& v)
+{
+    clear();
+    for (const Scriptvars& s : v)
+        push_back(s);
+    return *this;
+}
+
+int Varlist::find(const char* name) const
+{
+    return slots[slotof(name)];
+}
+
+void Varlist::push_back(const Scriptvars& v)
+{
+    list.push_back(v);
+    Scriptvars& var = list.back();
+    var.name[sizeof var.name - 1] = 0;
+    int at = (int)list.size() - 1;
+    size_t s = slotof(var.name);
+    before.push_back(slots[s]);
+    if (slots[s] < 0)
+        used++;
+    slots[s] = at;
+    if (2 * used > slots.size())
+        grow();
+}
+
+size_t Varlist::erase(int i)
+{
+    size_t s = slotof(list[i].name);
+    if (slots[s] == i) {
+        slots[s] = before[i];
+        // A name gone: the slots after it in its run move back, so that
+        // every name stays reachable from where its hash puts it.
+        if (before[i] < 0) {
+            used--;
+            size_t mask = slots.size() - 1;
+            for (size_t k = (s + 1) & mask; slots[k] >= 0; k = (k + 1) & mask) {
+                size_t home = namehash(list[slots[k]].name) & mask;
+                if (((k - home) & mask) >= ((k - s) & mask)) {
+                    slots[s] = slots[k];
+                    slots[k] = -1;
+                    s = k;
+                }
+            }
+        }
+    }
+    // Every variable after it moves up a place: the slots of those that
+    // are the last of their names are found while the list is as it was.
+    std::vector<size_t> moved;
+    for (size_t j = i + 1; j < list.size(); j++) {
+        size_t k = slotof(list[j].name);
+        if (slots[k] == (int)j)
+            moved.push_back(k);
+    }
+    int gone = before[i];
+    list.erase(list.begin() + i);
+    before.erase(before.begin() + i);
+    for (size_t k : moved)
+        slots[k]--;
+    for (size_t j = i; j < before.size(); j++)
+        if (before[j] == i)
+            before[j] = gone;
+        else if (before[j] > i)
+            before[j]--;
+    return list.size() - i;
+}
+
+void Varlist::clear()
+{
+    list.clear();
+    before.clear();
+    slots.assign(16, -1);
+    used = 0;
 }

@@ -31,10 +31,11 @@ struct Savecheck {
 
 // Checks a whole save file before anything is taken from it: every count
 // against the file's length, at least one member and one entity, names that
-// end within their fields, file names for the song and the map's script and
-// pictures that pass the loaders' name rule (shell/Names.h), an inventory
-// the game could have made and, when itemcount is above 0, only items below
-// itemcount. Returns 0, or 1 with the fault in c.
+// end within their fields, entity speeds of 1 or more, file names for the
+// song and the map's script and pictures that pass the loaders' name rule
+// (shell/Names.h), an inventory the game could have made and, when
+// itemcount is above 0, only items below itemcount. Returns 0, or 1 with
+// the fault in c.
 int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& c);
 
 // Reads a whole file (at most SAVEMAX bytes). 0, or 1 with a message naming it.
@@ -43,8 +44,9 @@ int readwhole(const char* path, std::vector<unsigned char>& data);
 
 // The file of save slot n (1 to 4) of the game in the current folder:
 // saves/slotN.sav when the game can write there, else (an installed game)
-// slotN.sav in $XDG_DATA_HOME/vek/<game folder's name>/saves, by default
-// under ~/.local/share, said once on standard error. The menu and veksave
+// slotN.sav in the saves folder of the player's data folder for this game
+// (datafolder() in shell/Config.h: $XDG_DATA_HOME/vek/<the game's id>/saves,
+// by default under ~/.local/share), said once on standard error. The menu and veksave
 // both ask here; the folder is made by the first save.
 std::string savepath(int slot);
 

@@ -3,6 +3,7 @@
 // and the crash-safe write of a save. Both run inside one tick of the menu.
 #include "state/savefile.h"
 #include "map/Map.h"
+#include "shell/Config.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
@@ -15,7 +16,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,9 +153,17 @@ int Checker::run(int itemcount)
     pos += MAPHEADER - 4;
     if (count(c.entities, 1, SAVEENTRECORD, 0, "the entity count"))
         return 1;
-    for (int i = 0; i < c.entities; i++, pos += SAVEENTRECORD)
+    for (int i = 0; i < c.entities; i++, pos += SAVEENTRECORD) {
         if (text(pos, 16, TEXT, "an entity's name"))
             return 1;
+        // The speed is the pixels a step moves each tick: the game sets 2
+        // or 4, and scripts 1 or more. At 0 or below a step never ends.
+        int32_t speed;
+        memcpy(&speed, &f[pos + SAVEENTRECORD - 4], 4);
+        if (speed < 1)
+            return fault(pos + SAVEENTRECORD - 4, "entity %d's speed is %d; an entity moves at least 1 pixel a tick",
+                         i, speed);
+    }
     uint64_t whole = savelength(c.members, c.vars, c.entities);
     if (f.size() != whole)
         return fault(whole, "the file goes on past the last entity, where a save ends (%llu bytes more)",
@@ -199,20 +207,6 @@ static int canwrite(const char* dir)
     return faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Where a player's own files go: $XDG_DATA_HOME, else ~/.local/share; ""
-// when neither names a folder.
-static std::string datahome()
-{
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    struct passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
-    if (pw)
-        home = pw->pw_dir;
-    return home && home[0] == '/' ? std::string(home) + "/.local/share" : "";
-}
-
 std::string savepath(int slot)
 {
     static std::string folder;
@@ -220,12 +214,12 @@ std::string savepath(int slot)
         struct stat st;
         int there = stat("saves", &st) == 0;
         char here[PATH_MAX];
-        std::string data = datahome();
+        std::string data = datafolder();
         folder = "saves";
         if (!(there ? S_ISDIR(st.st_mode) && canwrite("saves") : canwrite(".")) && !data.empty() &&
             getcwd(here, sizeof here)) {
             std::string game = here;
-            folder = data + "/vek/" + game.substr(game.rfind('/') + 1) + "/saves";
+            folder = data + "/saves";
             fprintf(stderr, "vek: %s: the game folder cannot be written; saved games are kept in %s\n",
                     shown(game.c_str()).text, shown(folder.c_str()).text);
         }

@@ -72,6 +72,13 @@ cp "$save" "$tmp/bad.sav"; printf '\x1b]0;owned\x07\x1b[2J.XM\0' | dd of="$tmp/b
 refused "a song with terminal codes" \
     'at byte '$song': the song name "\x1b]0;owned\x07\x1b[2J.XM" refused: name holds a control character'
 ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f]' <<< "$out" || fail "a song with terminal codes: raw codes printed: $(cat -v <<< "$out")"
+# Speeds the game cannot play: a step at 0 never ends, one below it runs
+# off for ever.
+speed=$((49302 + 57 * p + 44 * v + 25))
+for bytes in '\x00\x00\x00\x00 0' '\x00\x36\x65\xc4 -1000000000' '\x00\x00\x00\x80 -2147483648'; do
+    cp "$save" "$tmp/bad.sav"; printf "${bytes%% *}" | dd of="$tmp/bad.sav" bs=1 seek=$speed conv=notrunc status=none
+    refused "speed ${bytes#* }" "at byte $speed: entity 0's speed is ${bytes#* }; an entity moves at least 1 pixel a tick"
+done
 
 # The inventory is checked against the item table of the save's game (the
 # folder above saves/), or of --game DIR.

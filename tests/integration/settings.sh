@@ -46,9 +46,15 @@ run_case past-range gfx_number_past_range.ini gfx.ini 0 \
     "gfx.ini: [graphics] scanlines = 99999999999 is out of -2147483648..2147483647; 2147483647 taken"
 
 run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
-    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap under a line [startup]"
+    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, id under a line [startup]"
 run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
     "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap"
+run_case gfx-misspelt gfx_misspelt_key.ini gfx.ini 0 \
+    "gfx.ini: [graphics] has no key \"sclae\"; its keys are scanlines, fullscreen, scale"
+run_case sound-misspelt soundsys_misspelt_key.ini soundsys.ini 0 \
+    "soundsys.ini: [music] has no key \"disabel\"; its keys are max_voices, resampling_quality, buffer_size, channels, frequency, disable"
+run_case controls-misspelt controls_misspelt_key.ini controls.ini 0 \
+    "controls.ini: [keys] has no key \"tlak\"; its keys are up, down, left, right, talk, menu, run"
 # As editors write them: a byte-order mark and CRLF line ends; the section
 # and keys in capitals, which the library finds as they are.
 run_case byte-order-mark game_byte_order_mark.ini gamedata/game.ini 0 ""

@@ -66,7 +66,7 @@ std::string scratchdir()
 int vekart(const std::string& args, std::string* said)
 {
     std::string dir = scratchdir();
-    std::string cmd = std::string(VEK_BUILD_DIR "/vekart ") + args + " 2>" + dir + "/err.txt";
+    std::string cmd = std::string(VEK_RUN VEK_BUILD_DIR "/vekart ") + args + " 2>" + dir + "/err.txt";
     int status = system(cmd.c_str());
     *said = slurp(dir + "/err.txt");
     std::string rm = "rm -rf '" + dir + "'";

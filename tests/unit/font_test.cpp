@@ -57,12 +57,11 @@ TEST(Font, EveryDamagedByteIsRefusedOrDrawsSafely)
             writefile("gfx/bad.dat", bad);
             if (fontfault("gfx/bad.dat", "myfont"))
                 continue;
-            DATAFILE* d = load_datafile_object("gfx/bad.dat", "myfont");
-            ASSERT_TRUE(d) << "byte " << at << " = " << value << " passed the check but did not load";
-            FONT* f = (FONT*)d->dat;
+            FONT* f = loadfont("gfx/bad.dat", "myfont");
+            ASSERT_TRUE(f) << "byte " << at << " = " << value << " passed the check but did not load";
             textout_ex(page, f, text, -8, 0, makecol(255, 255, 255), -1);
             EXPECT_GE(text_length(f, text), 0) << "byte " << at << " = " << value;
-            unload_datafile_object(d);
+            destroy_font(f);
             loaded++;
         }
     destroy_bitmap(page);

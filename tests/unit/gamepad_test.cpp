@@ -19,22 +19,11 @@ protected:
     void SetUp() override { controlsmap(9, 6); }
     void TearDown() override
     {
-        device.scripted = 0;
-        device.haspad = 0;
-        device.script.clear();
-        joy[0] = JOYSTICK_INFO{};
-        hold({});
-        waitkeyoff = 0;
+        endinput();
         paused = 0;
         gfx.clearover();
     }
-    // Plays this input script from its first line.
-    void play(const std::string& text)
-    {
-        writefile("pad.txt", text);
-        device.script.clear();
-        ASSERT_EQ(device.readscript((testdir() + "/pad.txt").c_str()), 0) << text;
-    }
+    void play(const std::string& text) { playinput(text); }
 };
 
 TEST_F(Gamepad, OneTickOfHeldSticksAndButtons)
@@ -68,17 +57,19 @@ TEST_F(Gamepad, OneTickOfHeldSticksAndButtons)
     }
 }
 
-// Pads differ in how many sticks they have: the first always walks, and the
-// last of four or more (an eight-axis pad's d-pad); the second stick and the
-// triggers between them never do, though a trigger at rest reads as held,
-// nor does a one-axis throttle.
+// Pads differ in how many axes they have, paired into sticks by the
+// library: the first stick always walks, and the last, where pads of 2, 4,
+// 6 and 8 axes put the d-pad; the sticks between never do, nor does a
+// one-axis throttle, nor an axis that rests at its far negative end when the
+// pad is found (a trigger, which reads as held).
 TEST_F(Gamepad, WhichSticksWalk)
 {
     const struct {
-        int sticks, held, axes, walks;
+        int sticks, held, axes, resting, walks;
     } cases[] = {
-        {1, 0, 2, 1}, {2, 0, 2, 1}, {2, 1, 2, 0}, {3, 2, 2, 0}, {4, 1, 2, 0}, {4, 2, 2, 0},
-        {4, 3, 2, 1}, {5, 3, 2, 0}, {5, 4, 2, 1}, {5, 4, 1, 0}, {1, 0, 1, 0},
+        {1, 0, 2, 0, 1}, {2, 0, 2, 0, 1}, {2, 1, 2, 0, 1}, {3, 2, 2, 0, 1}, {3, 1, 2, 0, 0},
+        {4, 1, 2, 0, 0}, {4, 2, 2, 0, 0}, {4, 3, 2, 0, 1}, {5, 3, 2, 0, 0}, {5, 4, 2, 0, 1},
+        {5, 4, 1, 0, 0}, {1, 0, 1, 0, 0}, {3, 2, 2, 1, 0}, {1, 0, 2, 1, 0}, {4, 3, 2, 1, 0},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -86,10 +77,15 @@ TEST_F(Gamepad, WhichSticksWalk)
         device.input();
         joy[0].num_sticks = c.sticks;
         joy[0].stick[c.held].num_axis = c.axes;
-        joy[0].stick[c.held].axis[0].d1 = 1;
+        JOYSTICK_AXIS_INFO& held = joy[0].stick[c.held].axis[0];
+        held.pos = c.resting ? -127 : 0;
+        device.padfound();
+        held.d1 = 1;
+        held.pos = -127;
         getControls();
-        EXPECT_EQ(map.entities[0].step, c.walks)
-            << c.sticks << " sticks, stick " << c.held + 1 << " of " << c.axes << " axes held left";
+        EXPECT_EQ(map.entities[0].step, c.walks) << c.sticks << " sticks, stick " << c.held + 1 << " of " << c.axes
+                                                 << " axes held left" << (c.resting ? ", resting there" : "");
+        device.padresting = 0;
     }
     SetUp();
     play("1 JOY_LEFT JOY_B2");

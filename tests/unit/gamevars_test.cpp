@@ -1,11 +1,12 @@
-// The party and item tables as read from their files, and giving and
-// taking items in the 20-slot inventory.
+// The party and item tables as read from their files, giving and taking
+// items in the 20-slot inventory, and finding script variables by name.
 #include "testgame.h"
 #include "state/gamevars.h"
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -191,3 +192,52 @@ TEST_F(Inventory, ATwentyFirstDifferentItemIsLost)
 }
 
 } // namespace
+
+// The variables' index against the plain search it stands for: the last
+// variable of a name, in the order they were made, through many made,
+// erased (also of names held twice, as a save may hold them) and replaced
+// whole.
+TEST(Variables, TheIndexFindsWhatASearchOfTheListFinds)
+{
+    std::vector<Scriptvars> plain;
+    Varlist vars;
+    auto search = [&](const char* name) {
+        int found = -1;
+        for (int i = 0; i < (int)plain.size(); i++)
+            if (strcmp(plain[i].name, name) == 0)
+                found = i;
+        return found;
+    };
+    auto make = [](const std::string& name, int value) {
+        Scriptvars v{};
+        snprintf(v.name, sizeof v.name, "%s", name.c_str());
+        v.value = value;
+        return v;
+    };
+    std::mt19937 draw(7);
+    auto name = [&] { return "v" + std::to_string(draw() % 1000); };
+    for (int round = 0; round < 6000; round++) {
+        int what = draw() % 10;
+        if (what < 6) {
+            Scriptvars v = make(name(), round);
+            plain.push_back(v);
+            vars.push_back(v);
+        } else if (what < 9 && !plain.empty()) {
+            int at = draw() % plain.size();
+            plain.erase(plain.begin() + at);
+            EXPECT_EQ(vars.erase(at), plain.size() - at) << "the variables moved up by erasing " << at;
+        } else if (round % 2000 == 9) {
+            vars = plain;
+        }
+        std::string n = name();
+        ASSERT_EQ(vars.find(n.c_str()), search(n.c_str())) << "round " << round << ", " << n;
+    }
+    ASSERT_EQ(vars.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); i++) {
+        EXPECT_STREQ(vars[i].name, plain[i].name) << "the order, at " << i;
+        EXPECT_EQ(vars[i].value, plain[i].value) << "at " << i;
+        EXPECT_EQ(vars.find(plain[i].name), search(plain[i].name)) << plain[i].name;
+    }
+    for (const std::string& n : {std::string(), std::string("v"), std::string("v30000"), std::string(39, 'x')})
+        EXPECT_EQ(vars.find(n.c_str()), -1) << "\"" << n << "\"";
+}

@@ -88,7 +88,8 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
     } files[] = {{"B24.BMP", 0},    {"B8.BMP", 0},    {"B4.BMP", 0},     {"B1.BMP", 1},       {"B8RLE.BMP", 0},
                  {"B4RLE.BMP", 0},  {"BOS2.BMP", 0},  {"BTOP.BMP", 0},   {"B565.BMP", 0},     {"P24.PCX", 0},
                  {"P8.PCX", 0},     {"P8RAW.PCX", 0}, {"PCXNAMED.BMP", 0}, {"T24.TGA", 0},    {"T24RLE.TGA", 0},
-                 {"T8MAP.TGA", 0},  {"T16.TGA", 0},   {"TGREY.TGA", 2},  {"LILBM.LBM", 0},    {"LPBM.LBM", 0}};
+                 {"T8MAP.TGA", 0},  {"T16.TGA", 0},   {"TGREY.TGA", 2},  {"LILBM.LBM", 0},    {"LPBM.LBM", 0},
+                 {"T15.TGA", 0},    {"T8MAP16.TGA", 0}, {"T8MAP15.TGA", 0}};
     for (auto file : files) {
         const char* f = file.file;
         std::string back = std::string("P/") + f;

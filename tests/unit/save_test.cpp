@@ -79,7 +79,7 @@ protected:
     {
         items = gamevars.items;
         party = gamevars.party;
-        vars = gamevars.vars;
+        vars = gamevars.vars.all();
         memcpy(inventory, gamevars.inventory, INVSLOTS);
         memcpy(invcount, gamevars.invcount, INVSLOTS);
         memcpy(songname, soundsys.songname, SONGNAME);
@@ -428,6 +428,42 @@ TEST_F(Save, AFailedSaveLeavesTheOldOneAsItWas)
     testing::internal::GetCapturedStderr();
 }
 
+// Every speed the game or a script can give an entity, 1 and more, is
+// saved and loaded, and a step at it ends: at 16 or more in one tick, also
+// at the largest speed there is and when the speed grows during a step.
+TEST_F(Save, EverySpeedOfOneOrMoreLoadsAndItsStepsEnd)
+{
+    const struct {
+        int32_t speed;
+        int ticks; // that the step takes
+    } cases[] = {{1, 16}, {3, 6}, {16, 1}, {17, 1}, {1000000000, 1}, {INT32_MAX, 1}};
+    for (const auto& c : cases) {
+        busy();
+        map.entities[2].speed = c.speed;
+        ASSERT_EQ(gamevars.savegame("saves/slot1.sav"), 0);
+        elsewhere();
+        ASSERT_EQ(gamevars.loadgame("saves/slot1.sav"), 0) << "speed " << c.speed;
+        Mapent& e = map.entities[2];
+        ASSERT_EQ(e.speed, c.speed);
+        e.moveleft(0);
+        int ticks = 0;
+        while (e.step && ticks < 100) {
+            e.update();
+            ticks++;
+        }
+        EXPECT_EQ(ticks, c.ticks) << "speed " << c.speed << ": the step took " << ticks << " ticks";
+        EXPECT_EQ(e.xoff, 0) << "speed " << c.speed;
+        e.speed = 2;
+        e.moveright(0);
+        e.update();
+        e.update();
+        e.speed = c.speed;
+        for (ticks = 0; e.step && ticks < 100; ticks++)
+            e.update();
+        EXPECT_EQ(e.step, 0) << "speed " << c.speed << " taken 4 pixels into a step: the step ends";
+    }
+}
+
 // Where the fields of the busy game's save lie.
 struct Offsets {
     size_t vcount, vars, inv, copies, song, mappart, script, tiles, back, ecount, ents;
@@ -498,6 +534,11 @@ TEST_F(Save, DamagedFilesAreRefusedAndNothingChanges)
         {"a background named as a folder", text(o.back, 16, "sub/"), o.back, "empty part"},
         {"a background in the folder itself", text(o.back, 16, "./B.PCX"), o.back, "\".\" or"},
         {"an entity's name without its NUL", unended(o.ents + 2 * 29, 16), o.ents + 2 * 29, "does not end"},
+        {"an entity at speed 0", count(o.ents + 29 + 25, 0), o.ents + 29 + 25, "entity 1's speed is 0"},
+        {"an entity at speed -1", count(o.ents + 2 * 29 + 25, -1), o.ents + 2 * 29 + 25, "speed is -1"},
+        {"an entity at speed -1,000,000,000", count(o.ents + 25, -1000000000), o.ents + 25,
+         "entity 0's speed is -1000000000; an entity moves at least 1 pixel a tick"},
+        {"an entity at the least speed there is", count(o.ents + 25, INT32_MIN), o.ents + 25, "-2147483648"},
         {"an item the item table does not have", byte(o.inv + 4, 5), o.inv + 4, "item table has 5"},
         {"one item in two slots", byte(o.inv + 1, 2), o.inv + 1, "slots 1 and 2"},
         {"an empty slot with copies", byte(o.copies + 1, 3), o.copies + 1, "slot 2 is empty"},

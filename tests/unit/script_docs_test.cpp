@@ -74,13 +74,36 @@ TEST(ScriptDocs, EveryExampleRunsToItsEnd)
             testing::internal::CaptureStderr();
             int ticks = 0;
             runticks(1);
+            // Enter pressed and let go in turn: a question takes a new press.
             while (paused == 3 && ticks++ < 4000)
-                runticks(1, {KEY_ENTER});
+                runticks(1, ticks % 2 ? std::vector<int>{KEY_ENTER} : std::vector<int>{});
             std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(paused, 0) << "example " << b + 1 << ", section " << s << ": still running after " << ticks
                                  << " ticks";
             EXPECT_EQ(err, "") << "example " << b + 1 << ", section " << s;
             particlefx = 0;
+        }
+    }
+}
+
+// Every command word of the interpreter has its row in a table of
+// docs/scripting.md, and the README names it (as vek --help does, from the
+// same table).
+TEST(ScriptDocs, EveryCommandWordIsDocumented)
+{
+    auto whole = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream t;
+        t << in.rdbuf();
+        return t.str();
+    };
+    std::string guide = whole(VEK_FIXTURES "/../../docs/scripting.md");
+    std::string readme = whole(VEK_FIXTURES "/../../README.md");
+    for (int k = 0; const char* w = Scripting::commandword(k); k++) {
+        std::string word = w;
+        EXPECT_NE(guide.find("| `" + word + "` |"), std::string::npos) << word << ": no row in docs/scripting.md";
+        if (word != "]" && word != "}") {
+            EXPECT_NE(readme.find("`" + word + "`"), std::string::npos) << word << ": not in README.md";
         }
     }
 }

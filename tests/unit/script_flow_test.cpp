@@ -9,6 +9,7 @@
 #include "state/gamevars.h"
 #include "shell/Device.h"
 #include <algorithm>
+#include <cstring>
 #include <allegro.h>
 #include <fstream>
 #include <iterator>
@@ -95,7 +96,7 @@ TEST(ScriptFlow, ScriptsThatNeverWaitRunWithinOneTick)
         EXPECT_EQ(scripting.state, Scripting::seekobject) << c.name;
         EXPECT_EQ(scripting.loopcount, 0) << c.name;
         EXPECT_EQ(scripting.runon, 1) << c.name;
-        EXPECT_FALSE(scripting.infile.is_open()) << c.name << ": the file stays open";
+        EXPECT_FALSE(scripting.isopen) << c.name << ": the file stays open";
     }
 }
 
@@ -134,6 +135,55 @@ TEST(ScriptFlow, AScriptThatNeverWaitsGivesBackEveryTickAndGoesOn)
         resetscript();
         paused = 0;
     }
+}
+
+// An "erase" moves every variable after the erased one up a place: that
+// work counts against the tick's bound of steps, one step a variable moved,
+// so a save with many variables cannot make a tick of erases last.
+TEST(ScriptFlow, AnEraseCountsTheVariablesItMovesAgainstTheBound)
+{
+    startsection("erase v0 loop inc n 1 loopback 2000000000");
+    std::vector<Scriptvars> many(100001);
+    for (size_t i = 0; i < many.size(); i++)
+        snprintf(many[i].name, sizeof many[i].name, "v%zu", i);
+    strcpy(many.back().name, "n");
+    gamevars.vars = many;
+    testing::internal::CaptureStderr();
+    runticks(1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(gamevars.vars.size(), 100000u) << "v0 erased";
+    EXPECT_STREQ(gamevars.vars[0].name, "v1") << "the others moved up, in their order";
+    // "object a { erase v0 loop" are 6 steps, the erase's 100,000 moved
+    // variables count 100,000 more, and each round is 3 steps.
+    EXPECT_EQ(gamevars.vars[99999].value, (1000000 - 6 - 100000) / 3) << "n after the first tick";
+    resetscript();
+    paused = 0;
+}
+
+// Many variables, made by "int" lines: each is made once, in the order of
+// the lines (a second "int" of a name keeps the first value), and every
+// command finds the one it names.
+TEST(ScriptFlow, ManyVariablesKeepTheirOrderAndAreFoundByName)
+{
+    std::string body;
+    for (int i = 0; i < 100000; i++)
+        body += "int v" + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+    body += "int v5 70 set v99999 -3 inc v0 10 erase v7 if v8 9 [ int yes 1 ] ifnot v7 [ int gone 1 ]";
+    startsection(body);
+    runticks(1);
+    EXPECT_EQ(paused, 0) << "the script ended in its tick";
+    ASSERT_EQ(gamevars.vars.size(), 100001u);
+    const struct {
+        size_t at;
+        const char* name;
+        int value;
+    } want[] = {{0, "v0", 11}, {5, "v5", 6}, {7, "v8", 9}, {99998, "v99999", -3}, {99999, "yes", 1}, {100000, "gone", 1}};
+    for (const auto& w : want) {
+        EXPECT_STREQ(gamevars.vars[w.at].name, w.name) << "at " << w.at;
+        EXPECT_EQ(gamevars.vars[w.at].value, w.value) << w.name;
+        EXPECT_EQ(scripting.findvar(w.name), (int)w.at) << w.name;
+    }
+    EXPECT_EQ(scripting.findvar("v7"), -1) << "erased";
 }
 
 // A script that waits between long runs is never cut: the count of steps

@@ -4,12 +4,11 @@
 #include "scriptgame_test.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
+#include "shell/Random.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,6 +64,42 @@ TEST(ScriptWords, TheReaderSplitsAFileIntoWords)
     }
 }
 
+// Places in the script are byte offsets of the file: a word read again
+// from a place (as loops and jumps do, also beyond the words the reader
+// keeps) is the word the file holds there, and a place inside a word reads
+// the rest of it.
+TEST(ScriptWords, AWordReadAgainFromAPlaceIsTheFilesWordThere)
+{
+    std::string file;
+    for (int i = 0; i < 3000; i++)
+        file += (i % 7 ? "w" : "|two words ") + std::to_string(i) + (i % 7 ? " " : "| ");
+    writefile("MAPS/W.TXT", file);
+    resetscript();
+    scripting.getfile("W.TXT");
+    std::vector<size_t> places;
+    std::vector<std::string> first;
+    for (int i = 0; i < 3000; i++) {
+        places.push_back(scripting.tell());
+        scripting.grabword();
+        first.push_back(scripting.word);
+    }
+    for (int round = 0; round < 2; round++)
+        for (int i = round ? 2999 : 0; round ? i >= 0 : i < 3000; i += round ? -1 : 1) {
+            scripting.seek(places[i]);
+            scripting.grabword();
+            ASSERT_EQ(scripting.word, first[i]) << "word " << i << " read again, round " << round;
+            size_t after = i + 1 < 3000 ? places[i + 1] : file.size();
+            ASSERT_EQ(scripting.tell(), after) << "where word " << i << " ends";
+        }
+    scripting.seek(places[8] + 2);
+    scripting.grabword();
+    EXPECT_STREQ(scripting.word, "8") << "from inside \"w8\"";
+    scripting.seek(file.size() + 10);
+    scripting.grabword();
+    EXPECT_STREQ(scripting.word, "=EOF=") << "past the end";
+    resetscript();
+}
+
 TEST(ScriptWords, AMissingFileReadsAsTheEndAndSaysSo)
 {
     resetscript();
@@ -87,7 +122,7 @@ TEST(ScriptWords, AScriptNameWithAPathIsRefused)
     scripting.getfile("../TEST.TXT");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"../TEST.TXT\" refused"), std::string::npos) << err;
-    EXPECT_FALSE(scripting.infile.is_open());
+    EXPECT_FALSE(scripting.isopen);
     resetscript();
 }
 
@@ -182,36 +217,18 @@ TEST(ScriptWords, RandomDrawsFromItsRangeAndLeavesItsLastWord)
     }
 }
 
-// The draw after "_RANDOM_ FIRST 0" in a copy of this process: the copy
-// starts from the same place in the game's sequence as the caller.
-static int drawafter(const char* first)
-{
-    int fd[2];
-    if (pipe(fd) != 0)
-        return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        number(std::string("_RANDOM_ ") + first + " 0");
-        int v = number("_RANDOM_ 2147483647 0");
-        _exit(write(fd[1], &v, sizeof v) == sizeof v ? 0 : 1);
-    }
-    close(fd[1]);
-    int v = -1;
-    if (read(fd[0], &v, sizeof v) != sizeof v)
-        v = -1;
-    close(fd[0]);
-    waitpid(child, nullptr, 0);
-    return v;
-}
-
 TEST(ScriptWords, RandomTakesOneDrawWhateverItsRange)
 {
     numbermap();
-    // The draw one place later in the sequence, as every range gives it.
-    int later = drawafter("7");
-    ASSERT_GE(later, 0) << "the copy of the test process gave no value";
-    for (const char* n : {"0", "1", "-4", "7", "2147483647"})
-        EXPECT_EQ(drawafter(n), later) << "the draw after \"_RANDOM_ " << n << " 0\"";
+    // Whatever the range, the draw after it is the second of the sequence
+    // from where it began: each _RANDOM_ takes exactly one.
+    for (const char* n : {"0", "1", "-4", "7", "2147483647"}) {
+        Random ahead = randoms;
+        ahead.next();
+        int want = ahead.next();
+        number(std::string("_RANDOM_ ") + n + " 0");
+        EXPECT_EQ(number("_RANDOM_ 2147483647 0"), want) << "the draw after \"_RANDOM_ " << n << " 0\"";
+    }
     EXPECT_EQ(number("_RANDOM_ 0 5"), 5) << "n 0 still gives the base";
 }
 

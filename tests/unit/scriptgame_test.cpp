@@ -23,9 +23,7 @@ void scriptmap()
 void resetscript()
 {
     Scripting& s = scripting;
-    if (s.infile.is_open())
-        s.infile.close();
-    s.infile.clear();
+    s.closefile();
     s.state = Scripting::seekobject;
     s.ifstate = s.hold = s.wordlen = s.looptimes = s.loopcount = 0;
     s.runon = 1;

@@ -252,6 +252,58 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
     }
 }
 
+// A tempo DUMB divides by, 0, once killed the game when the song began to
+// play: an XM's BPM (DUMB takes the word's low byte, so 256 and 65280 are 0
+// too), an S3M's and an IT's initial tempo. Each is refused, and the same
+// songs with a tempo of 1 play and render.
+TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
+{
+    std::string seeds = std::string(VEK_FIXTURES) + "/../../fuzz/seeds/";
+    const struct {
+        const char* name;
+        std::string from;
+        size_t at;
+        int value; // a little-endian word at at for the XM, a byte for the others
+        const char* message; // "" when it plays
+    } cases[] = {
+        {"BPM0.XM", "MUSIC/TOWN.XM", 78, 0, "XM module refused: a BPM of 0, whose low byte DUMB takes: 0"},
+        {"BPM256.XM", "MUSIC/TOWN.XM", 78, 256, "XM module refused: a BPM of 256, whose low byte DUMB takes: 0"},
+        {"BPM65280.XM", "MUSIC/TOWN.XM", 78, 65280, "a BPM of 65280, whose low byte DUMB takes: 0, which it cannot play, at byte 78"},
+        {"BPM1.XM", "MUSIC/TOWN.XM", 78, 1, ""},
+        {"TEMPO0.S3M", seeds + "tiny.s3m", 0x32, 0, "S3M module refused: an initial tempo of 0, which DUMB cannot play, at byte 50"},
+        {"TEMPO1.S3M", seeds + "tiny.s3m", 0x32, 1, ""},
+        {"TEMPO0.IT", seeds + "tiny.it", 0x33, 0, "IT module refused: an initial tempo of 0, which DUMB cannot play, at byte 51"},
+        {"TEMPO1.IT", seeds + "tiny.it", 0x33, 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::string song = readfile(c.from);
+        ASSERT_GT(song.size(), c.at + 1) << c.name;
+        song[c.at] = (char)(c.value & 255);
+        if (c.at == 78)
+            song[c.at + 1] = (char)(c.value >> 8);
+        writefile(std::string("MUSIC/") + c.name, song);
+        std::string err = stderrof([&] {
+            s.startSong(c.name, 0);
+            for (int tick = 0; tick < 40; tick++)
+                s.keepGroovin();
+        });
+        if (*c.message) {
+            EXPECT_EQ(s.module, nullptr) << c.name;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        } else {
+            EXPECT_NE(s.module, nullptr) << c.name << ": " << err;
+            EXPECT_EQ(err, "") << c.name;
+            // rendered offline too, as far as the silent driver may not go
+            DUH_SIGRENDERER* r = duh_start_sigrenderer(s.module, 0, 2, 0);
+            std::vector<short> out(2 * 4096);
+            EXPECT_GT(duh_render(r, 16, 0, 1.0f, 65536.0f / 44100, 4096, out.data()), 0) << c.name;
+            duh_end_sigrenderer(r);
+        }
+        s.stopSong();
+        fs::remove(std::string("MUSIC/") + c.name);
+    }
+}
+
 // Every cut of a song either loads whole or is refused with one line; none
 // leaves memory behind (the leak checker of the test build watches).
 TEST_F(Sound, EveryCutOfASongLoadsOrIsRefusedCleanly)
@@ -279,7 +331,9 @@ TEST_F(Sound, TheSongsFormatIsToldByItsContent)
     mod[950] = 1;   // one order
     mod[952] = 100; // naming pattern 100, which is not there
     s3m.replace(44, 4, "SCRM");
+    s3m[0x32] = 125; // a tempo, which the check asks before DUMB reads the rest
     it.replace(0, 4, "IMPM");
+    it[0x33] = 125;
     const struct {
         const char* name;
         std::string content;
@@ -675,7 +729,7 @@ int runtool(const char* tool, const std::string& source, const std::string& args
     std::string dir = testdir() + "/tooltest";
     fs::create_directories(dir);
     std::ofstream(dir + "/in.txt", std::ios::binary) << source;
-    std::string cmd = std::string(VEK_BUILD_DIR) + "/" + tool + " " + dir + "/in.txt " + args + " 2> " + dir + "/err";
+    std::string cmd = std::string(VEK_RUN VEK_BUILD_DIR) + "/" + tool + " " + dir + "/in.txt " + args + " 2> " + dir + "/err";
     int status = system(cmd.c_str());
     err = readfile(dir + "/err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 #include "testgame.h"
 #include "gfx/Gfx.h"
 #include "script/Vekscrpt.h"
+#include "shell/Device.h"
 #include "shell/Vek.h"
 #include <allegro.h>
 #include <cstdio>
@@ -128,8 +129,7 @@ void freshmap(const char* name)
     particlefx = 0;
     transition = 0;
     map.track = 0;
-    if (scripting.infile.is_open())
-        scripting.infile.close();
+    scripting.closefile();
     hold({});
     ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";
     transition = 0;
@@ -175,4 +175,21 @@ void runticks(int n, std::vector<int> keys)
         gfx.blitme();
     }
     hold({});
+}
+
+void playinput(const std::string& text)
+{
+    writefile("input.txt", text);
+    device.script.clear();
+    ASSERT_EQ(device.readscript((testdir() + "/input.txt").c_str()), 0) << text;
+}
+
+void endinput()
+{
+    device.scripted = 0;
+    device.haspad = 0;
+    device.script.clear();
+    joy[0] = JOYSTICK_INFO{};
+    hold({});
+    waitkeyoff = 0;
 }

@@ -54,3 +54,8 @@ void hold(std::vector<int> keys, int buttons = 0);
 // Runs n logic ticks with the keys held (Allegro scancodes), each followed by
 // its frame as the main loop would show it.
 void runticks(int n, std::vector<int> keys = {});
+
+// Plays this input script (keys, mouse and gamepad) from the next tick on.
+void playinput(const std::string& text);
+// No input script and no gamepad any more, nothing held, no release wait.
+void endinput();

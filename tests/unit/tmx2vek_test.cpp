@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -384,7 +385,7 @@ TEST_F(Scratch, ExportRefusesWhatCouldNotComeBack)
 // The program itself: exit status, the one-line message and no output file.
 TEST_F(Scratch, TheProgramRefusesWithOneLineAndWritesNothing)
 {
-    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    std::string tool = std::string(VEK_RUN VEK_BUILD_DIR) + "/tmx2vek";
     std::string bad = file("bad.tmx"), out = file("OUT.VEK"), err = file("err.txt");
     std::string text = slurp(fixtures + "zlib.tmx");
     text.replace(text.find("compression=\"zlib\""), 18, "compression=\"zstd\"");
@@ -627,7 +628,8 @@ TEST_F(Built, LayersComposeByTheirPlaceAroundTheEntitiesInTmxAndTmj)
             << name << warnings();
         for (int i = 0; i < MAPCELLS; i++) {
             ASSERT_EQ(m->upper[i] != 0, i == 2 * MAPW + 2) << name << ": upper cell " << i;
-            ASSERT_EQ(m->collision[i], i == 0 ? 1 : 0) << name << ": collision cell " << i;
+            int outside = i % MAPW >= 4 || i / MAPW >= 3; // the map is 4x3
+            ASSERT_EQ(m->collision[i], i == 0 || outside ? 1 : 0) << name << ": collision cell " << i;
         }
         EXPECT_EQ(m->tiles, 4) << name << ": the hidden layer's tiles are left out";
         EXPECT_NE(warnings().find("layer \"Hidden\" is hidden in Tiled: left out"), std::string::npos) << name << warnings();
@@ -764,7 +766,7 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     EXPECT_FALSE(fs::exists(file("game/MAPS/GFX"))) << "pictures written into MAPS/GFX, where the game never looks";
 
     // The program itself, with a folder of its own for the pictures.
-    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek";
+    std::string tool = std::string(VEK_RUN VEK_BUILD_DIR) + "/tmx2vek";
     int status = system((tool + " --gfx " + file("art") + " " + file("flips.tmx") + " " + file("game/MAPS/F.VEK") +
                          " 2>" + file("err.txt")).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(file("err.txt"));
@@ -791,4 +793,225 @@ TEST_F(Scratch, AMapMadeForTheSheetWritesOnlyTheMap)
     ASSERT_EQ(m->writegame(file("MAPS/CSV.VEK").c_str(), nullptr), 0) << m->why;
     EXPECT_FALSE(fs::exists(dir / "GFX")) << "a sheet was written for a map that names its own";
     EXPECT_STREQ(m->tilename, "TEST.PCX");
+}
+
+namespace {
+
+// A JSON map of 4x3 cells whose layers are the text given.
+std::string jsonmap(const std::string& layers)
+{
+    return "{ \"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": 4, \"height\": 3, \"tilewidth\": 16,"
+           " \"tileheight\": 16, \"tilesets\": [ { \"firstgid\": 1, \"source\": \"a.tsx\" } ], \"layers\": [" +
+           layers + "] }";
+}
+
+const char* jsonground = "{ \"type\": \"tilelayer\", \"name\": \"ground\", \"width\": 4, \"height\": 3,"
+                         " \"data\": [1,1,1,1, 1,1,1,1, 1,1,1,1] }";
+const char* jsonfloor = "{ \"type\": \"tilelayer\", \"name\": \"floor\", \"width\": 4, \"height\": 3,"
+                        " \"data\": [1,1,1,1, 1,1,1,1, 1,1,1,1] }";
+const char* jsonentities = "{ \"type\": \"objectgroup\", \"name\": \"entities\","
+                           " \"objects\": [ { \"name\": \"player\", \"x\": 16, \"y\": 16 } ] }";
+
+// Layers inside n groups, each inside the last.
+std::string jsongroups(int n, const std::string& inside)
+{
+    std::string open, close;
+    for (int i = 0; i < n; i++) {
+        open += "{ \"type\": \"group\", \"name\": \"g\", \"layers\": [";
+        close += "] }";
+    }
+    return open + inside + close;
+}
+
+std::string tmxmap(const std::string& layers)
+{
+    return "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"4\" height=\"3\" tilewidth=\"16\" "
+           "tileheight=\"16\">\n <tileset firstgid=\"1\" source=\"a.tsx\"/>\n" + layers + "</map>\n";
+}
+
+const char* tmxground = "<layer name=\"ground\" width=\"4\" height=\"3\"><data encoding=\"csv\">"
+                        "1,1,1,1,1,1,1,1,1,1,1,1</data></layer>\n";
+const char* tmxfloor = "<layer name=\"floor\" width=\"4\" height=\"3\"><data encoding=\"csv\">"
+                       "1,1,1,1,1,1,1,1,1,1,1,1</data></layer>\n";
+const char* tmxentities = "<objectgroup name=\"entities\"><object name=\"player\" x=\"16\" y=\"16\"/></objectgroup>\n";
+
+std::string repeated(const std::string& text, int n, const char* between = "")
+{
+    std::string all;
+    for (int i = 0; i < n; i++)
+        all += (i ? between : "") + text;
+    return all;
+}
+
+} // namespace
+
+// Maps built to exhaust the converter: nesting and layers beyond what any
+// Tiled map holds are refused before they cost more than the file's size.
+TEST_F(Built, DeepNestingAndTooManyLayersAreRefused)
+{
+    std::string base = std::string(jsonground) + ", " + jsonentities;
+    const struct {
+        const char* name;
+        std::string file, text, why; // why "": converts
+    } cases[] = {
+        {"40 nested groups", "deep40.tmj", jsonmap(jsongroups(40, base)), ""},
+        {"5,000 nested groups", "deep5k.tmj", jsonmap(jsongroups(5000, base)), "nested deeper than 100 levels"},
+        {"100,000 nested arrays", "deep100k.tmj",
+         jsonmap(base + ", " + std::string(100000, '[') + std::string(100000, ']')), "nested deeper than 100 levels"},
+        {"a deep tileset", "deepset.tmj",
+         "{ \"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": 4, \"height\": 3, \"tilewidth\": 16, "
+         "\"tileheight\": 16, \"tilesets\": [ { \"firstgid\": 1, \"source\": \"deep.tsj\" } ], \"layers\": [" + base + "] }",
+         "tileset " + file("deep.tsj") + ": nested deeper than 100 levels"},
+        {"5,000 nested groups in TMX", "deep5k.tmx",
+         tmxmap(repeated("<group>", 5000) + tmxground + tmxentities + repeated("</group>", 5000)),
+         "XML_ELEMENT_DEPTH_EXCEEDED"},
+        {"256 layers", "layers256.tmj", jsonmap(base + ", " + repeated(jsonfloor, 254, ", ")), ""},
+        {"300 layers", "layers300.tmj", jsonmap(base + ", " + repeated(jsonfloor, 298, ", ")),
+         "the map holds more than 256 layers"},
+        {"300 layers in TMX", "layers300.tmx", tmxmap(tmxground + repeated(tmxfloor, 298) + tmxentities),
+         "the map holds more than 256 layers"},
+    };
+    spill(file("deep.tsj"), "{ \"tilewidth\": 16, \"tiles\": " + std::string(5000, '[') + std::string(5000, ']') + " }");
+    for (const auto& c : cases) {
+        spill(file(c.file), c.text);
+        int bad = m->readtmx(file(c.file).c_str());
+        EXPECT_EQ(bad, !c.why.empty()) << c.name << ": " << m->why;
+        EXPECT_NE(m->why.find(c.why), std::string::npos) << c.name << ": got \"" << m->why << "\", want \"" << c.why << "\"";
+    }
+}
+
+// A tileset, a picture or a map that is a named pipe is refused at once: the
+// program never waits on it.
+TEST_F(Built, NamedPipesAreRefusedWithoutWaiting)
+{
+    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek", err = file("err.txt");
+    const struct {
+        const char* name;
+        const char* map;
+        const char* pipe;
+        const char* lead; // the message before the pipe's path
+    } cases[] = {
+        {"the map", "pipe.tmx", "pipe.tmx", ""},
+        {"a tileset", "several.tmx", "a.tsx", "tileset "},
+        {"a tileset picture", "several.tmj", "b.png", "tileset b: picture "},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file(c.pipe));
+        ASSERT_EQ(mkfifo(file(c.pipe).c_str(), 0600), 0) << c.name;
+        int status = system(("timeout 20 " + tool + " " + file(c.map) + " " + file("OUT.VEK") + " 2>" + err).c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.name << ": " << slurp(err);
+        std::string want = *c.lead ? std::string(c.lead) + file(c.pipe) + ": not a regular file" : "not a regular file";
+        EXPECT_EQ(slurp(err), "tmx2vek: " + file(c.map) + ": " + want + "\n") << c.name;
+        fs::remove(file(c.pipe));
+        if (fs::exists(fixtures + "built/" + c.pipe))
+            fs::copy_file(fixtures + "built/" + c.pipe, file(c.pipe));
+    }
+}
+
+// Twenty thousand entities of one name: one warning for the name, with the count.
+TEST_F(Scratch, EntitiesSharingANameWarnOnceForTheName)
+{
+    std::string text = slurp(fixtures + "csv.tmx");
+    std::string more = repeated("<object name=\"twin\" x=\"16\" y=\"16\"/>", 20000) +
+                       repeated("<object name=\"7\" x=\"16\" y=\"16\"/>", 3) + "<object name=\"gate\" x=\"0\" y=\"0\"/>";
+    text.insert(text.find("</objectgroup>"), more);
+    spill(file("many.tmx"), text);
+    ASSERT_EQ(m->readtmx(file("many.tmx").c_str()), 0) << m->why;
+    std::vector<std::string> want = {"20000 entities are named \"twin\": scripts reach only the last one",
+                                     "two entities are named \"gate\": scripts reach only the later one",
+                                     "3 entities are named \"7\": scripts reach only the last one",
+                                     "entity name \"7\" reads as the number 7 in scripts"};
+    std::vector<std::string> got;
+    for (const std::string& w : m->warnings)
+        if (w.find("named") != std::string::npos || w.find("reads as") != std::string::npos)
+            got.push_back(w);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+}
+
+// The names a map gives its script, sheet and background are ones the game
+// opens; a name it would refuse is refused here, before any file is written.
+TEST_F(Scratch, TheNamesAMapGivesKeepToTheGamesRule)
+{
+    const struct {
+        const char* property;
+        const char* value;
+        const char* why; // nullptr: accepted
+    } cases[] = {
+        {"scriptname", "../evil.PCX", "the map property scriptname \"../evil.PCX\": "},
+        {"tilename", "/etc/x.PCX", "the map property tilename \"/etc/x.PCX\": "},
+        {"backname", "a\\\\b.PCX", "the map property backname \"a\\\\b.PCX\": "},
+        {"scriptname", "inn/CELLAR.TXT", nullptr},
+        {"title", "../any title", nullptr},
+    };
+    std::string text = slurp(fixtures + "csv.tmx");
+    for (const auto& c : cases) {
+        std::string changed = text;
+        std::string prop = std::string("<property name=\"") + c.property + "\" value=\"";
+        size_t at = changed.find(prop) + prop.size();
+        changed.replace(at, changed.find('"', at) - at, c.value);
+        spill(file("named.tmx"), changed);
+        int bad = m->readtmx(file("named.tmx").c_str());
+        EXPECT_EQ(bad, c.why != nullptr) << c.property << " = " << c.value << ": " << m->why;
+        if (c.why) {
+            EXPECT_EQ(m->why.rfind(c.why, 0), 0u) << c.property << ": got \"" << m->why << "\", want \"" << c.why << "\"";
+        }
+    }
+}
+
+// A built sheet named inside a subfolder of GFX/ is written there.
+TEST_F(Built, ASheetNamedInASubfolderIsWrittenThere)
+{
+    std::string text = slurp(file("several.tmx"));
+    text.insert(text.find("<property"), "<property name=\"tilename\" value=\"sub/x.PCX\"/>"
+                                        "<property name=\"backname\" value=\"far/away/y.PCX\"/>");
+    spill(file("sub.tmx"), text);
+    fs::create_directories(dir / "MAPS");
+    ASSERT_EQ(m->readtmx(file("sub.tmx").c_str()), 0) << m->why;
+    ASSERT_EQ(m->built, 1);
+    ASSERT_EQ(m->writegame(file("MAPS/SUB.VEK").c_str(), nullptr), 0) << m->why;
+    EXPECT_TRUE(fs::is_regular_file(dir / "GFX/sub/x.PCX"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "MAPS/SUB.VEK"));
+}
+
+// A map smaller than the grid that can be walked out of (a free cell on its
+// right or bottom edge) has every cell beyond it blocked; a framed one keeps
+// them as they are. Either way the map goes through Tiled at its own size.
+TEST_F(Scratch, TheCellsBeyondAMapBlockWhenItCanBeWalkedOutOf)
+{
+    const struct {
+        const char* name;
+        const char* row; // the collision layer's row replaced (nullptr: none)
+        const char* by;
+        int beyond;
+    } cases[] = {
+        {"framed", nullptr, nullptr, 0},
+        {"open on the right", "258,0,0,0,258,\n258,0,0,0,258", "258,0,0,0,258,\n258,0,0,0,0", 1},
+        {"open at the bottom", "258,258,258,258,258\n</data>", "258,258,0,258,258\n</data>", 1},
+    };
+    std::string text = slurp(fixtures + "csv.tmx");
+    for (const auto& c : cases) {
+        std::string changed = text;
+        if (c.row)
+            changed.replace(changed.find(c.row), strlen(c.row), c.by);
+        spill(file("edge.tmx"), changed);
+        ASSERT_EQ(m->readtmx(file("edge.tmx").c_str()), 0) << c.name << ": " << m->why;
+        for (int i = 0; i < MAPCELLS; i++) {
+            int inside = i % MAPW < 5 && i / MAPW < 4;
+            ASSERT_TRUE(inside || m->collision[i] == c.beyond) << c.name << ": cell (" << i % MAPW << ", " << i / MAPW << ")";
+        }
+        ASSERT_EQ(m->writetmx(file("back.tmx").c_str(), file("tiles.tsx").c_str(), file("collision.tsx").c_str()), 0)
+            << c.name << ": " << m->why;
+        EXPECT_NE(slurp(file("back.tmx")).find("width=\"5\" height=\"4\""), std::string::npos) << c.name;
+        std::unique_ptr<Vekmap> back(new Vekmap);
+        ASSERT_EQ(back->readtmx(file("back.tmx").c_str()), 0) << c.name << ": " << back->why;
+        EXPECT_TRUE(back->bytes() == m->bytes()) << c.name << ": the way through Tiled changed the bytes";
+    }
+    // A map file made before the cells beyond were blocked still goes through whole.
+    m->collision[127 * MAPW + 127] = 0;
+    ASSERT_EQ(m->writetmx(file("old.tmx").c_str(), file("tiles.tsx").c_str(), file("collision.tsx").c_str()), 0) << m->why;
+    std::unique_ptr<Vekmap> back(new Vekmap);
+    ASSERT_EQ(back->readtmx(file("old.tmx").c_str()), 0) << back->why;
+    EXPECT_TRUE(back->bytes() == m->bytes()) << "an open map with a free cell beyond it changed on the way through Tiled";
 }

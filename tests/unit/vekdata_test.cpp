@@ -145,7 +145,7 @@ TEST(Vekdata, TheProgramPrintsTheTablesWordsEscaped)
     fs::create_directories(scratch);
     std::string dir = scratch.string(), src = dir + "/t.txt", err = dir + "/err.txt";
     std::ofstream(src, std::ios::binary) << "item A\n\x1b]0;owned\a\x1b[2J 5\n";
-    int status = system((std::string(VEK_BUILD_DIR) + "/vekdata " + src + " " + dir + "/t.dat 2>" + err).c_str());
+    int status = system((std::string(VEK_RUN VEK_BUILD_DIR) + "/vekdata " + src + " " + dir + "/t.dat 2>" + err).c_str());
     std::ifstream in(err, std::ios::binary);
     std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;

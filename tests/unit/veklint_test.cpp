@@ -4,8 +4,10 @@
 #include "testgame.h"
 #include <allegro.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -21,9 +23,14 @@ void put(const std::string& name, const std::string& content)
     ASSERT_TRUE(out.good()) << name;
 }
 
-std::string bytes(const Mapfile& m)
+// A map file of the test game; painted, its ground is tile 1 wherever the
+// map left it 0, as a finished map is painted all over where one can walk.
+std::string bytes(const Mapfile& m, int painted = 1)
 {
-    std::vector<unsigned char> b = m.bytes();
+    std::unique_ptr<Mapfile> p(new Mapfile(m));
+    for (unsigned char& g : p->ground)
+        g = g || !painted ? g : 1;
+    std::vector<unsigned char> b = p->bytes();
     return std::string(b.begin(), b.end());
 }
 
@@ -69,7 +76,7 @@ std::string fixture(const std::string& name)
 std::vector<std::string> lint(int* errors = nullptr)
 {
     std::string out = lintdir() + ".out";
-    std::string cmd = std::string(VEK_BUILD_DIR) + "/veklint '" + lintdir() + "' > '" + out + "' 2>/dev/null";
+    std::string cmd = std::string(VEK_RUN VEK_BUILD_DIR) + "/veklint '" + lintdir() + "' > '" + out + "' 2>/dev/null";
     int status = system(cmd.c_str());
     if (errors)
         *errors = WIFEXITED(status) && WEXITSTATUS(status) == 1;
@@ -279,7 +286,7 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
          },
          {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a module of a format DUMB plays (XM, MOD, S3M or IT)"}},
         {"a misspelt key, so the default start map",
-         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap)"}},
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id)"}},
         {"no start section, and no default start map",
          [] { put("gamedata/game.ini", "# nothing here\n"); },
          {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",
@@ -392,6 +399,130 @@ TEST(Veklint, MapsScriptsAndPicturesInSubfoldersAreCheckedWhereTheGameFindsThem)
         ASSERT_EQ(system(cmd.c_str()), 0) << c.name << ": " << cmd;
         std::vector<std::string> got = lint();
         EXPECT_EQ(got, c.reports) << c.name << ": got" << lines(got) << "\nwanted" << lines(c.reports);
+    }
+}
+
+} // namespace
+
+// A map painted only in part: the player walks from where the map puts them
+// (their own cell, or the marker a changemap names) onto a cell with no
+// ground tile, and veklint says so once for the map; a frame of blocked
+// cells keeps them on the painted part.
+TEST(Veklint, WalkingOffThePaintedMapIsWarnedOnce)
+{
+    const char* tail = ", which has no ground tile: the background shows there (block the cells around the painted "
+                       "map in its collision layer)";
+    const struct {
+        const char* name;
+        int framed;     // TEST.VEK has a blocked frame around its painted 20x15 cells (OTHER.VEK always has)
+        const char* go; // the entity of OTHER.VEK the door's changemap names
+        int markerx;    // where OTHER.VEK's "arrive" stands
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"painted in part, open", 0, "arrive", 9,
+         {std::string("MAPS/TEST.VEK: warning: the player can walk from cell (5, 5), the player's own place on the map, "
+                      "to cell (5, 15)") + tail}},
+        {"painted in part, framed", 1, "arrive", 9, {}},
+        {"arriving outside the frame", 1, "arrive", 40,
+         {std::string("MAPS/OTHER.VEK: warning: the player can walk from cell (40, 9), the arrival marker \"arrive\", "
+                      "to cell (40, 9)") + tail}},
+        {"arriving by number outside the frame", 1, "1", 40,
+         {std::string("MAPS/OTHER.VEK: warning: the player can walk from cell (40, 9), the arrival marker \"arrive\", "
+                      "to cell (40, 9)") + tail}},
+    };
+    for (const auto& c : cases) {
+        lintgame(std::string("object guard {\n  text { Hello. }\n}\nobject door {\n  changemap OTHER.VEK ") + c.go +
+                 "\n}\n=EOF=\n");
+        for (const char* name : {"TEST", "OTHER"}) {
+            int test = name[0] == 'T';
+            std::unique_ptr<Mapfile> m(new Mapfile);
+            strcpy(m->scriptname, (std::string(name) + ".TXT").c_str());
+            m->add("player", 5, 5);
+            if (test) {
+                m->add("guard", 6, 5, 6);
+                m->add("door", 7, 5, 0, 0, 1);
+                m->add("mark", 8, 5, 0, 0);
+            } else
+                m->add("arrive", c.markerx, 9, 0, 0);
+            for (int y = 0; y < 15; y++)
+                for (int x = 0; x < 20; x++) {
+                    m->ground[y * MAPW + x] = 1;
+                    m->collision[y * MAPW + x] = (c.framed || !test) && (x == 19 || y == 14);
+                }
+            put("MAPS/" + std::string(name) + ".VEK", bytes(*m, 0));
+        }
+        std::vector<std::string> got = lint();
+        EXPECT_EQ(got, c.reports) << c.name << ": got" << lines(got);
+    }
+}
+
+namespace {
+
+// A guard's section of these words, and the door's.
+std::string guardsays(const std::string& words)
+{
+    return "object guard { " + words + " }\nobject door { changemap OTHER.VEK arrive }\n=EOF=\n";
+}
+
+TEST(Veklint, QuestionsValuesAndConditionsAreChecked)
+{
+    lintgame(guardsays("ask pick { You have $Bread loaves and $n. } Yes No stop\n"
+                       "insist |the pick| { Sure? } Yes No |Not yet| stop int n _HELD_ Bread\n"
+                       "ifless pick n [ int a 1 ] ifmore pick 2 [ ] ifnotequal |the pick| 1 [ ]\n"
+                       "ifhas |Old Key| [ ] ifhasnot Bread 2 [ ] ifhas Bread n [ ] text { $$5 $Breadcrumbs }\n"
+                       "playsound select.wav stopmusic fademusic 20 face guard left place guard 3 4 face 0 up"));
+    std::vector<std::string> clean = lint();
+    EXPECT_TRUE(clean.empty()) << "the new words used well:" << lines(clean);
+
+    std::string many;
+    for (int k = 0; k < 45; k++)
+        many += "word ";
+    const struct {
+        std::string words;
+        const char* report;
+    } cases[] = {
+        {"ask pick { Q } Yes No",
+         "MAPS/TEST.TXT:1:16: error: this question has no \"stop\": \"}\" would be taken for an answer"},
+        {"ask { Which? } Yes No stop", "MAPS/TEST.TXT:1:20: error: ask needs a variable before its \"{\": the "
+                                       "\"{\" is taken for the variable's name"},
+        {"ask pick { Q } Yes stop", "MAPS/TEST.TXT:1:16: warning: this question has 1 answer: it offers two to four"},
+        {"ask pick { Q } A B C D E stop",
+         "MAPS/TEST.TXT:1:16: error: this question has 5 answers: only the first 4 are shown and can be chosen"},
+        {"ask pick { " + many + "} A B C D stop",
+         "MAPS/TEST.TXT:1:16: warning: this question needs # lines with its answers and runs out of the bottom of "
+         "its box, which holds #"},
+        {"text { $gold }", "MAPS/TEST.TXT:1:23: error: \"$gold\" shows as written: no start of \"gold\" is a variable "
+                           "a script creates or an item (write \"$$\" for a \"$\")"},
+        {"ifless gold 3 [ ]",
+         "MAPS/TEST.TXT:1:23: error: variable \"gold\" is tested here, but no script creates it with \"int\""},
+        {"int x 1 ifless x [ ]",
+         "MAPS/TEST.TXT:1:33: error: ifless needs a number before its \"[\": the \"[\" is taken for the number 0"},
+        {"int x 1 ifmore x price [ ]", "MAPS/TEST.TXT:1:33: warning: ifmore \"price\": no number and no variable a "
+                                       "script creates, so it is 0 or the number of an entity so named"},
+        {"ifhas Gold [ ]", "MAPS/TEST.TXT:1:22: error: ifhas \"Gold\": no such item in gamedata/items.dat"},
+        {"int n _HELD_ Gold", "MAPS/TEST.TXT:1:29: error: _HELD_ \"Gold\": no such item in gamedata/items.dat"},
+        {"int x 1 if x [ ifless x 2 [ ] ]",
+         "MAPS/TEST.TXT:1:31: warning: \"ifless\" inside a block: blocks do not nest, and the first \"]\" ends both"},
+        {"Ask pick", "MAPS/TEST.TXT:1:16: error: \"Ask\" is no command: commands are written in lower case (ask)"},
+        {"playsound nosuch.wav", "MAPS/TEST.TXT:1:26: error: playsound \"nosuch.wav\": sfx/nosuch.wav: cannot load "
+                                 "the sound effect: cannot open: No such file or directory"},
+        {"playsound ../x.wav", "MAPS/TEST.TXT:1:26: error: playsound \"../x.wav\": the game refuses the name (name "
+                               "has a \".\" or \"..\" part)"},
+        {"fademusic 0", "MAPS/TEST.TXT:1:26: warning: a fade of 0 ticks is none: the music stops at once"},
+        {"face guard west",
+         "MAPS/TEST.TXT:1:27: warning: \"west\" is no direction (left, right, up, down): this turn does nothing"},
+        {"face gaurd left", "MAPS/TEST.TXT:1:21: warning: face \"gaurd\": no entity of TEST.VEK and no variable has "
+                            "this name, so it means entity 0, the player"},
+        {"place guard 200 3",
+         "MAPS/TEST.TXT:1:28: error: place on 200: the map's cells are 0 to 127; the entity is not placed"},
+    };
+    for (const auto& c : cases) {
+        lintgame(guardsays(c.words));
+        int errors;
+        std::vector<std::string> got = lint(&errors);
+        EXPECT_TRUE(got.size() == 1 && matches(got[0], c.report))
+            << c.words << ": got" << lines(got) << "\nwanted" << lines({c.report});
+        EXPECT_EQ(errors, strstr(c.report, ": error: ") != nullptr) << c.words;
     }
 }
 

@@ -10,6 +10,12 @@
 const uint32_t FLIPBITS = 0xF0000000u; // Tiled's flip and rotation flags in the top bits of a gid
 const uint32_t FLIPH = 0x80000000u, FLIPV = 0x40000000u, FLIPD = 0x20000000u;
 
+// What a map may hold before it is refused: nesting (XML elements, or JSON
+// objects and arrays) as deep as tinyxml2 allows, and layers, whose cells
+// cost 64 KB each on a full-sized map.
+enum { MAXDEPTH = 100, MAXLAYERS = 256 };
+const size_t MAXFILE = 64u << 20; // the largest map, tileset or picture file read
+
 // A custom property, its value as text ("true", "12", "down").
 struct Tprop {
     std::string name, value;
@@ -87,6 +93,12 @@ int samename(const std::string& a, const char* b);
 // Decodes layer data bytes (base64, maybe compressed): shared by TMX and TMJ.
 int decodegids(const char* text, const char* compression, const std::string& layer, size_t count,
                std::vector<uint32_t>& gids, std::string& why);
+// A map, tileset or picture file whole into data: 0, or 1 with the cause
+// in why ("cannot open", "not a regular file": a named pipe or a device is
+// never opened for reading, so nothing can make the tool wait for ever).
+int readregular(const std::string& path, std::string& data, std::string& why);
+// Adds a layer to t, or refuses the map when it already holds MAXLAYERS.
+int addlayer(Tiledmap& t, const Tlayer& layer, std::string& why);
 // An external TSX tileset into ts (its firstgid and name already set).
 int loadtsx(const std::string& path, Ttileset& ts, std::string& why);
 // A file named by a map or tileset is relative to the file that names it.

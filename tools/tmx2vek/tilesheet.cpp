@@ -26,12 +26,12 @@ struct Image {
     std::vector<unsigned> px;
 };
 
-int loadpng(const std::string& path, Image& img, std::string& why)
+int loadpng(const std::string& path, const std::string& data, Image& img, std::string& why)
 {
     png_image png;
     memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
         why = format("picture %s: %s", path.c_str(), png.message);
         return 1;
     }
@@ -88,12 +88,18 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
     return 0;
 }
 
+// A picture that is a regular file, in the format its name says.
 int loadimage(const std::string& path, Image& img, std::string& why)
 {
+    std::string data;
+    if (readregular(path, data, why)) {
+        why = format("picture %s: ", path.c_str()) + why;
+        return 1;
+    }
     size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? "" : path.substr(dot);
     if (!strcasecmp(ext.c_str(), ".png"))
-        return loadpng(path, img, why);
+        return loadpng(path, data, img, why);
     return loadallegro(path, img, why);
 }
 

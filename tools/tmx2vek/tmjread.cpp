@@ -1,27 +1,39 @@
 // Reading a Tiled map saved as JSON (.tmj or .json; tilesets inside it, or
 // external .tsx or JSON tilesets) into the same Tiledmap the TMX reader
-// fills. Values of the wrong type count as missing or are refused.
+// fills. Values of the wrong type count as missing or are refused. Members
+// are reached by reference, never copied, and nesting is bounded while the
+// file is parsed, so no file makes the reader's time or memory grow faster
+// than the file.
 #include "tiledmap.h"
 #include "../common/toolkit.h"
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 using nlohmann::json;
 
 namespace {
 
+// The member key of o; a discarded value (which no parsed file holds) when
+// o is no object or lacks it.
+const json& member(const json& o, const char* key)
+{
+    static const json none(json::value_t::discarded);
+    if (!o.is_object())
+        return none;
+    auto at = o.find(key);
+    return at == o.end() ? none : *at;
+}
+
 // A whole-number member within lo..hi; def when it is missing. 0 when it is
 // there but not such a number.
 int number(const json& o, const char* key, long lo, long hi, long def, long& out)
 {
-    if (!o.is_object() || !o.contains(key)) {
+    const json& v = member(o, key);
+    if (v.is_discarded()) {
         out = def;
         return 1;
     }
-    const json& v = o[key];
     if (!v.is_number_integer())
         return 0;
     long long n = v.get<long long>();
@@ -33,17 +45,19 @@ int number(const json& o, const char* key, long lo, long hi, long def, long& out
 
 std::string str(const json& o, const char* key)
 {
-    return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+    const json& v = member(o, key);
+    return v.is_string() ? v.get<std::string>() : std::string();
 }
 
 // Properties with their values as the text a TMX would hold.
 std::vector<Tprop> readprops(const json& o)
 {
     std::vector<Tprop> out;
-    if (!o.is_object() || !o.contains("properties") || !o["properties"].is_array())
+    const json& list = member(o, "properties");
+    if (!list.is_array())
         return out;
-    for (const json& p : o["properties"]) {
-        const json& v = p.is_object() && p.contains("value") ? p["value"] : json();
+    for (const json& p : list) {
+        const json& v = member(p, "value");
         std::string value = v.is_string() ? v.get<std::string>() : v.is_boolean() ? (v.get<bool>() ? "true" : "false")
                             : v.is_number() ? v.dump() : std::string();
         out.push_back({str(p, "name"), value});
@@ -53,16 +67,28 @@ std::vector<Tprop> readprops(const json& o)
 
 int parsefile(const std::string& path, json& out, std::string& why, const char* what)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = *what ? format("%s %s: cannot open", what, path.c_str()) : std::string("cannot open");
+    std::string data;
+    std::string lead = *what ? format("%s %s: ", what, path.c_str()) : std::string();
+    if (readregular(path, data, why)) {
+        why = lead + why;
         return 1;
     }
-    std::stringstream s;
-    s << in.rdbuf();
-    out = json::parse(s.str(), nullptr, false);
+    // Values nested too deep are dropped as they are read, and the file refused.
+    int deep = 0;
+    json::parser_callback_t bound = [&deep](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= MAXDEPTH)
+            deep = 1;
+        return !deep;
+    };
+    out = json::parse(data, bound, false);
+    if (deep) {
+        why = lead + format("nested deeper than %d levels", MAXDEPTH);
+        out = json();
+        return 1;
+    }
     if (out.is_discarded() || !out.is_object()) {
-        why = *what ? format("%s %s: not JSON", what, path.c_str()) : std::string("not a Tiled map: not JSON");
+        why = *what ? lead + "not JSON" : std::string("not a Tiled map: not JSON");
         return 1;
     }
     return 0;
@@ -89,16 +115,18 @@ int readtileset(const json& o, const std::string& file, Ttileset& ts, std::strin
     char rest;
     ts.hastrans = trans.size() == 6 && sscanf(trans.c_str(), "%6x%c", &rgb, &rest) == 1;
     ts.trans = ts.hastrans ? rgb : 0;
-    if (o.contains("tiles") && o["tiles"].is_array())
-        for (const json& t : o["tiles"]) {
+    const json& tiles = member(o, "tiles");
+    if (tiles.is_array())
+        for (const json& t : tiles) {
             Ttile tile;
             if (!number(t, "id", 0, 1L << 28, -1, tile.id) || tile.id < 0)
                 continue;
             tile.props = readprops(t);
             if (!str(t, "image").empty())
                 ts.collection = 1;
-            if (t.contains("animation") && t["animation"].is_array())
-                for (const json& f : t["animation"]) {
+            const json& frames = member(t, "animation");
+            if (frames.is_array())
+                for (const json& f : frames) {
                     Tframe fr;
                     if (number(f, "tileid", 0, 1L << 28, -1, fr.tileid) && fr.tileid >= 0 &&
                         number(f, "duration", 0, 1L << 30, 0, fr.duration))
@@ -116,11 +144,11 @@ void readcells(const json& e, Tlayer& layer, const Tiledmap& t)
     std::string& why = layer.fault;
     long lw, lh;
     size_t count = (size_t)(t.width * t.height);
-    const json& data = e.contains("data") ? e["data"] : json();
+    const json& data = member(e, "data");
     if (!number(e, "width", 1, 1 << 16, 0, lw) || !number(e, "height", 1, 1 << 16, 0, lh) || lw != t.width ||
         lh != t.height)
         why = format("layer %s is not %ldx%ld like the map", name, t.width, t.height);
-    else if (e.contains("chunks"))
+    else if (!member(e, "chunks").is_discarded())
         why = format("layer %s is stored in chunks, as infinite maps are", name);
     else if (data.is_string())
         decodegids(data.get<std::string>().c_str(), str(e, "compression").c_str(), layer.name, count, layer.gids, why);
@@ -139,16 +167,20 @@ void readcells(const json& e, Tlayer& layer, const Tiledmap& t)
     }
 }
 
-void readlayers(const json& list, int visible, double opacity, Tiledmap& t)
+// 0, or 1 with why.
+int readlayers(const json& list, int visible, double opacity, Tiledmap& t, std::string& why)
 {
     if (!list.is_array())
-        return;
+        return 0;
     for (const json& e : list) {
         std::string kind = str(e, "type");
-        int shown = visible && !(e.contains("visible") && e["visible"].is_boolean() && !e["visible"].get<bool>());
-        double alpha = opacity * (e.contains("opacity") && e["opacity"].is_number() ? e["opacity"].get<double>() : 1.0);
+        const json& seen = member(e, "visible");
+        const json& alphaof = member(e, "opacity");
+        int shown = visible && !(seen.is_boolean() && !seen.get<bool>());
+        double alpha = opacity * (alphaof.is_number() ? alphaof.get<double>() : 1.0);
         if (kind == "group") {
-            readlayers(e.contains("layers") ? e["layers"] : json(), shown, alpha, t);
+            if (readlayers(member(e, "layers"), shown, alpha, t, why))
+                return 1;
             continue;
         }
         if (kind == "tilelayer")
@@ -158,26 +190,29 @@ void readlayers(const json& list, int visible, double opacity, Tiledmap& t)
         Tlayer layer = newlayer(kind, str(e, "name"), shown, alpha, readprops(e));
         if (layer.kind == "layer")
             readcells(e, layer, t);
-        if (e.contains("objects") && e["objects"].is_array())
-            for (const json& o : e["objects"]) {
+        const json& objects = member(e, "objects");
+        if (objects.is_array())
+            for (const json& o : objects) {
                 Tobject ob;
                 ob.name = str(o, "name");
                 ob.templ = str(o, "template");
                 ob.x = ob.y = 0;
                 ob.badpos = 0;
-                for (const char* axis : {"x", "y"})
-                    if (o.contains(axis)) {
-                        if (o[axis].is_number())
-                            (axis[0] == 'x' ? ob.x : ob.y) = o[axis].get<double>();
-                        else
-                            ob.badpos = 1;
-                    }
-                ob.tile = o.contains("gid");
+                for (const char* axis : {"x", "y"}) {
+                    const json& v = member(o, axis);
+                    if (v.is_number())
+                        (axis[0] == 'x' ? ob.x : ob.y) = v.get<double>();
+                    else if (!v.is_discarded())
+                        ob.badpos = 1;
+                }
+                ob.tile = !member(o, "gid").is_discarded();
                 ob.props = readprops(o);
                 layer.objects.push_back(ob);
             }
-        t.layers.push_back(layer);
+        if (addlayer(t, layer, why))
+            return 1;
     }
+    return 0;
 }
 
 } // namespace
@@ -196,11 +231,13 @@ int readtmjfile(const char* path, Tiledmap& t, std::string& why)
         tw = th = 0;
     int sized = number(root, "width", 1, 1 << 16, 0, t.width) && number(root, "height", 1, 1 << 16, 0, t.height) &&
                 t.width > 0 && t.height > 0;
-    int infinite = root.contains("infinite") && root["infinite"].is_boolean() && root["infinite"].get<bool>();
+    const json& endless = member(root, "infinite");
+    int infinite = endless.is_boolean() && endless.get<bool>();
     if (checkhead(str(root, "orientation").c_str(), infinite, tw, th, sized, t, why))
         return 1;
-    if (root.contains("tilesets") && root["tilesets"].is_array())
-        for (const json& e : root["tilesets"]) {
+    const json& sets = member(root, "tilesets");
+    if (sets.is_array())
+        for (const json& e : sets) {
             Ttileset ts = {};
             long first;
             if (!number(e, "firstgid", 1, 0x0FFFFFFF, 0, first) || first < 1) {
@@ -228,6 +265,5 @@ int readtmjfile(const char* path, Tiledmap& t, std::string& why)
             t.sets.push_back(ts);
         }
     t.props = readprops(root);
-    readlayers(root.contains("layers") ? root["layers"] : json(), 1, 1.0, t);
-    return 0;
+    return readlayers(member(root, "layers"), 1, 1.0, t, why);
 }

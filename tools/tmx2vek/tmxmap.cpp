@@ -4,10 +4,12 @@
 // any other has its sheet built (tilesheet.cpp).
 #include "tmxmap.h"
 #include "../common/toolkit.h"
+#include "shell/Names.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <strings.h>
 
@@ -210,10 +212,19 @@ int readmapprops(Vekmap& m, const Tiledmap& t)
         for (const Mapprop& each : mapprops)
             if (p.name == each.name)
                 mp = &each;
-        if (!mp)
+        if (!mp) {
             m.warnings.push_back(format("unknown map property \"%s\" ignored", p.name.c_str()));
-        else if (setname(m.*mp->field, p.value, mp->name, m.why))
+            continue;
+        }
+        if (setname(m.*mp->field, p.value, mp->name, m.why))
             return 1;
+        // The files a map names are opened by the game only when their names
+        // keep to its rule; a map naming another would be refused whole.
+        const char* fault = mp->field == &Vekmap::title || p.value.empty() ? nullptr : namefault(p.value.c_str(), 15);
+        if (fault) {
+            m.why = format("the map property %s \"%s\": %s", mp->name, shown(p.value.c_str()).text, fault);
+            return 1;
+        }
     }
     return 0;
 }
@@ -281,16 +292,26 @@ int readentities(Vekmap& m, const Tlayer* group, long width, long height)
         m.why = "no entities: the object layer entities must hold the player as its first object";
         return 1;
     }
+    // How many entities bear each name, the names in the order they first come.
+    std::map<std::string, long> named;
+    std::vector<std::string> order;
     for (const Tobject& o : group->objects) {
         Maprecord r;
         if (readentity(m, o, width, height, r))
             return 1;
-        for (const Maprecord& other : m.entities)
-            if (r.name[0] && !strcmp(other.name, r.name))
-                m.warnings.push_back(format("two entities are named \"%s\": scripts reach only the later one", r.name));
-        if (atoi(r.name))
-            m.warnings.push_back(format("entity name \"%s\" reads as the number %d in scripts", r.name, atoi(r.name)));
+        if (r.name[0] && named[r.name]++ == 0)
+            order.push_back(r.name);
         m.entities.push_back(r);
+    }
+    for (const std::string& name : order) {
+        long n = named[name];
+        if (n == 2)
+            m.warnings.push_back(format("two entities are named \"%s\": scripts reach only the later one", name.c_str()));
+        else if (n > 2)
+            m.warnings.push_back(format("%ld entities are named \"%s\": scripts reach only the last one", n, name.c_str()));
+        if (atoi(name.c_str()))
+            m.warnings.push_back(format("entity name \"%s\" reads as the number %d in scripts", name.c_str(),
+                                        atoi(name.c_str())));
     }
     const Maprecord& player = m.entities[0];
     if (m.collision[player.ypos * MAPW + player.xpos])
@@ -329,7 +350,13 @@ int convert(Vekmap& m, const Tiledmap& t)
         if (localids(m, t, *r.named[2], m.collision, used, flipped, m.built ? 1 : -1))
             return 1;
     } else
-        m.warnings.push_back("no tile layer named collision: it is all 0");
+        m.warnings.push_back("no tile layer named collision: it is free within the map");
+    // The grid is 128x128 whatever the map's size.
+    unsigned char out = beyond(m.collision, t.width, t.height);
+    for (int y = 0; y < MAPH; y++)
+        for (int x = 0; x < MAPW; x++)
+            if (x >= t.width || y >= t.height)
+                m.collision[y * MAPW + x] = out;
     for (const Mapprop& mp : mapprops)
         if (!(m.*mp.field)[0] && mp.field != &Vekmap::title && !(m.built && (mp.field == &Vekmap::tilename ||
                                                                               mp.field == &Vekmap::backname)))
@@ -338,6 +365,17 @@ int convert(Vekmap& m, const Tiledmap& t)
 }
 
 } // namespace
+
+unsigned char beyond(const unsigned char* collision, long w, long h)
+{
+    for (long x = 0; x < w && h < MAPH; x++)
+        if (!collision[(h - 1) * MAPW + x])
+            return OUTSIDE;
+    for (long y = 0; y < h && w < MAPW; y++)
+        if (!collision[y * MAPW + w - 1])
+            return OUTSIDE;
+    return 0;
+}
 
 int flagged(const std::vector<Tprop>& props, const char* name)
 {

@@ -12,6 +12,7 @@
 
 enum { SHEETW = 128, SHEETH = 512, ANIMLIMIT = 128 }; // animated ground tiles lie below ANIMLIMIT
 const unsigned MASKRGB = 0xFF00FF;
+const unsigned char OUTSIDE = 1; // the collision byte of the cells beyond a map that can be walked out of
 
 // One 25-byte entity record of a map file, in the file's field order.
 class Maprecord {
@@ -62,6 +63,12 @@ public:
     // The map file's bytes decoded from data, as a read map file would be.
     int frombytes(const std::vector<unsigned char>& data);
 };
+
+// What the cells of the collision grid beyond a map of w x h cells hold:
+// OUTSIDE when a free cell lies on its right or bottom edge, so that no one
+// walks off the painted map onto the background; 0 (as a map made to the
+// grid's full size has them) when the map is framed and none can get out.
+unsigned char beyond(const unsigned char* collision, long w, long h);
 
 // Builds the sheet for the picture layers of t: each distinct stack of tiles
 // in a cell (ground: the layers under the entities, upper: those over them)

@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using tinyxml2::XMLDocument;
@@ -103,13 +106,65 @@ int readtileset(const XMLElement* e, const std::string& file, Ttileset& ts, std:
 
 } // namespace
 
+int readregular(const std::string& path, std::string& data, std::string& why)
+{
+    data.clear();
+    // Opened without waiting, so that a named pipe with no writer cannot
+    // block the open; only then is it known what the name is.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot open";
+        return 1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        why = "not a regular file";
+        return 1;
+    }
+    char chunk[65536];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0 && data.size() <= MAXFILE)
+        data.append(chunk, (size_t)got);
+    close(fd);
+    if (got < 0)
+        why = "cannot read";
+    else if (data.size() > MAXFILE)
+        why = format("larger than %zu MB", MAXFILE >> 20);
+    else
+        return 0;
+    data.clear();
+    return 1;
+}
+
+// An XML file read as readregular reads it; 0, or 1 with the cause.
+static int loadxml(const std::string& path, XMLDocument& doc, std::string& why)
+{
+    std::string data;
+    if (readregular(path, data, why))
+        return 1;
+    if (doc.Parse(data.data(), data.size()) != tinyxml2::XML_SUCCESS) {
+        why = format("%s at line %d", doc.ErrorName(), doc.ErrorLineNum());
+        return 1;
+    }
+    return 0;
+}
+
+int addlayer(Tiledmap& t, const Tlayer& layer, std::string& why)
+{
+    if (t.layers.size() >= MAXLAYERS) {
+        why = format("the map holds more than %d layers", MAXLAYERS);
+        return 1;
+    }
+    t.layers.push_back(layer);
+    return 0;
+}
+
 int loadtsx(const std::string& path, Ttileset& ts, std::string& why)
 {
     XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        why = doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND
-                  ? format("tileset %s: cannot open", path.c_str())
-                  : format("tileset %s: %s at line %d", path.c_str(), doc.ErrorName(), doc.ErrorLineNum());
+    if (loadxml(path, doc, why)) {
+        why = format("tileset %s: ", path.c_str()) + why;
         return 1;
     }
     const XMLElement* root = doc.FirstChildElement("tileset");
@@ -194,15 +249,16 @@ void readcells(const XMLElement* e, Tlayer& layer, const Tiledmap& t)
 }
 
 // Reads the layers in drawing order, also those inside groups, which pass
-// their visibility and opacity on.
-void readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap& t)
+// their visibility and opacity on. 0, or 1 with why.
+int readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap& t, std::string& why)
 {
     for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* kind = e->Name();
         int shown = visible && !e->Attribute("visible", "0");
         double alpha = opacity * e->DoubleAttribute("opacity", 1.0);
         if (!strcmp(kind, "group")) {
-            readlayers(e, shown, alpha, t);
+            if (readlayers(e, shown, alpha, t, why))
+                return 1;
             continue;
         }
         if (strcmp(kind, "layer") && strcmp(kind, "objectgroup") && strcmp(kind, "imagelayer"))
@@ -221,8 +277,10 @@ void readlayers(const XMLElement* parent, int visible, double opacity, Tiledmap&
             ob.props = readprops(o);
             layer.objects.push_back(ob);
         }
-        t.layers.push_back(layer);
+        if (addlayer(t, layer, why))
+            return 1;
     }
+    return 0;
 }
 
 } // namespace
@@ -302,11 +360,8 @@ int checkhead(const char* orientation, int infinite, long tilew, long tileh, int
 int readtmxfile(const char* path, Tiledmap& t, std::string& why)
 {
     XMLDocument doc;
-    if (doc.LoadFile(path) != tinyxml2::XML_SUCCESS) {
-        why = doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND ? std::string("cannot open")
-                                                                 : format("%s at line %d", doc.ErrorName(), doc.ErrorLineNum());
+    if (loadxml(path, doc, why))
         return 1;
-    }
     const XMLElement* root = doc.FirstChildElement("map");
     if (!root) {
         why = "not a Tiled map: no <map> element";
@@ -340,8 +395,7 @@ int readtmxfile(const char* path, Tiledmap& t, std::string& why)
         t.sets.push_back(ts);
     }
     t.props = readprops(root);
-    readlayers(root, 1, 1.0, t);
-    return 0;
+    return readlayers(root, 1, 1.0, t, why);
 }
 
 // Decodes standard base64 (skipping the whitespace Tiled puts around it),

@@ -83,9 +83,17 @@ int Vekmap::writegame(const char* path, const char* gfxdir)
         return 1;
     std::error_code err;
     fs::create_directory(gfx, err);
-    if (!fs::is_directory(gfx)) {
-        why = "cannot make the folder " + gfx.string();
-        return 1;
+    // A name may lie in a subfolder of GFX/, as the game allows.
+    std::vector<fs::path> folders = {gfx, (gfx / tilename).parent_path()};
+    if (black)
+        folders.push_back((gfx / backname).parent_path());
+    for (const fs::path& folder : folders) {
+        if (fs::is_directory(gfx))
+            fs::create_directories(folder, err);
+        if (!fs::is_directory(folder)) {
+            why = "cannot make the folder " + folder.string();
+            return 1;
+        }
     }
     if (writepcx((gfx / tilename).string(), SHEETW, SHEETH, sheet, why) ||
         (black && writepcx((gfx / backname).string(), 320, 240, {}, why)))
@@ -234,17 +242,31 @@ int Vekmap::writetmx(const char* path, const char* tileset, const char* collisio
         groundout[id] = 0;
     }
 
-    // The map spans the painted cells and the entities, from the top-left.
-    int width = 1, height = 1;
-    for (const unsigned char* grid : {(const unsigned char*)groundout, (const unsigned char*)upper, (const unsigned char*)collision})
+    // The map spans the painted cells and the entities from the top-left,
+    // and the collision cells unless they are what the way back puts beyond
+    // a map of that size (blocked, or free for a framed map); failing both,
+    // the whole grid.
+    int width = MAPW, height = MAPH;
+    for (int free = 0; free < 2; free++) {
+        int w = 1, h = 1;
         for (int i = 0; i < MAPCELLS; i++)
-            if (grid[i]) {
-                width = std::max(width, i % MAPW + 1);
-                height = std::max(height, i / MAPW + 1);
+            if (groundout[i] || upper[i] || (collision[i] && (free || collision[i] != OUTSIDE))) {
+                w = std::max(w, i % MAPW + 1);
+                h = std::max(h, i / MAPW + 1);
             }
-    for (const Maprecord& r : entities) {
-        width = std::max(width, r.xpos + 1);
-        height = std::max(height, r.ypos + 1);
+        for (const Maprecord& r : entities) {
+            w = std::max(w, r.xpos + 1);
+            h = std::max(h, r.ypos + 1);
+        }
+        unsigned char out = beyond(collision, w, h);
+        int kept = 1;
+        for (int i = 0; i < MAPCELLS; i++)
+            kept &= i % MAPW < w && i / MAPW < h ? 1 : collision[i] == out;
+        if (kept) {
+            width = w;
+            height = h;
+            break;
+        }
     }
 
     namespace fs = std::filesystem;

@@ -25,7 +25,9 @@ static void facts(const Map& l, Enginemap* m)
     m->tiles = l.tilename;
     m->back = l.backname;
     for (const Mapent& e : l.entities)
-        m->entities.push_back({e.name, e.touch, e.solid, e.sprite});
+        m->entities.push_back({e.name, e.touch, e.solid, e.sprite, e.xpos, e.ypos});
+    m->ground.assign(l.ground, l.ground + MAPCELLS);
+    m->collision.assign(l.collision, l.collision + MAPCELLS);
     for (unsigned char u : l.upper)
         m->upperzero += u == 0;
 }

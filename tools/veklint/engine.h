@@ -10,12 +10,14 @@
 struct Engineent {
     std::string name;
     int touch, solid, sprite;
+    int x, y; // its cell
 };
 
 // What a map load left behind for the checks.
 struct Enginemap {
     std::string script, tiles, back;
     std::vector<Engineent> entities;
+    std::vector<unsigned char> ground, collision; // the grids, 128 x 128, as loaded
     int upperzero;   // cells of the upper layer that draw tile 0
     int tile0clear;  // tile 0 of the sheet is all mask colour
     int spriterows;  // rows of 32 pixels in the sprite sheet

@@ -4,6 +4,7 @@
 // section scan and stepping machine will make of every word.
 #include "lint.h"
 #include "shell/Names.h"
+#include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include <algorithm>
 #include <cstdlib>
@@ -115,9 +116,11 @@ void Lint::loadmap(const std::string& n)
         said(file, 0, 0, 1, "the game refuses this map: ");
     if (refused == 1)
         return;
-    maps.push_back({n, m.script, m.entities});
+    maps.push_back({n, m.script, m.entities, {}, {}, m.tile0clear});
     if (refused)
         return;
+    maps.back().ground = m.ground;
+    maps.back().collision = m.collision;
     if (m.upperzero && !m.tile0clear)
         report(file, 0, 0, 1, "tile 0 of GFX/" + m.tiles + " is not all mask colour (magenta), and the upper "
                               "layer draws it on " + std::to_string(m.upperzero) + " cells, hiding the map there");
@@ -204,15 +207,10 @@ int isspecial(const std::string& w)
     return 0;
 }
 
-const char* const commandwords[] = {"text",    "changemap", "changemusic", "jump",     "int",      "move",
-                                    "track",   "if",        "ifnot",       "set",      "inc",      "erase",
-                                    "delay",   "loadpic",   "clearpic",    "startfx",  "loop",     "loopback",
-                                    "turnon",  "turnoff",   "giveitem",    "takeitem", "changespeed", "]",
-                                    "}",       "break"};
-
+// The game's own command words.
 int iscommand(const std::string& w)
 {
-    for (const char* c : commandwords)
+    for (int k = 0; const char* c = Scripting::commandword(k); k++)
         if (w == c)
             return 1;
     return 0;
@@ -269,11 +267,29 @@ public:
     void findsections();
     size_t body(size_t from);
     void command(const Tok& t);
-    void textbody(const Tok& text);
+    void textbody(const Tok& text, int question);
+    int answerlist(const Tok& ask);
+    void question(const Tok& ask)
+    {
+        const Tok& v = next();
+        stray(v, "as a variable's name");
+        if (v.word() == "{" && !v.quoted)
+            report(v, 1, ask.word() + " needs a variable before its \"{\": the \"{\" is taken for the "
+                                      "variable's name");
+        textbody(ask, 1);
+    }
     void moveblock(const Tok& move);
+    void direction(const Tok& d, const char* otherwise);
     int number(long* value);
     void entity(const char* command);
     void variable(const Tok& t, const char* use);
+    void item(const Tok& t, const std::string& command);
+    void filename(const std::string& command, const char* what, int maxlen,
+                  int (*refused)(Engine& e, const std::string& name));
+    void shows(const Tok& t);
+    void operand(const std::string& command);
+    void comparison(const Tok& t);
+    void holding(const Tok& t);
     void stray(const Tok& t, const char* where);
     void sectionsreached();
 };
@@ -389,7 +405,9 @@ const struct {
     const char* word;
     Check check;
 } checks[] = {
-    {"text", [](Scriptlint& s, const Tok& t) { s.textbody(t); }},
+    {"text", [](Scriptlint& s, const Tok& t) { s.textbody(t, 0); }},
+    {"ask", [](Scriptlint& s, const Tok& t) { s.question(t); }},
+    {"insist", [](Scriptlint& s, const Tok& t) { s.question(t); }},
     {"changemap", [](Scriptlint& s, const Tok&) {
          const Tok& m = s.next();
          s.stray(m, "as a map's name");
@@ -418,14 +436,8 @@ const struct {
              s.context.push_back(target);
      }},
     {"changemusic", [](Scriptlint& s, const Tok&) {
-         const Tok& m = s.next();
-         s.stray(m, "as a song's name");
-         std::string w = m.word();
-         const char* why = s.lint.engine.namefault(w.c_str(), 29);
-         if (why)
-             s.report(m, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
-         else if (s.lint.engine.song(w.c_str()))
-             s.lint.said(s.file, m.line, m.col, 1, "changemusic to \"" + std::string(shown(w.c_str()).text) + "\": ");
+         s.filename("changemusic to", "as a song's name", 29,
+                    [](Engine& e, const std::string& w) { return e.song(w.c_str()); });
      }},
     {"jump", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
@@ -456,6 +468,11 @@ const struct {
          }
      }},
     {"ifnot", [](Scriptlint& s, const Tok&) { s.variable(s.next(), "tested"); }},
+    {"ifless", [](Scriptlint& s, const Tok& t) { s.comparison(t); }},
+    {"ifmore", [](Scriptlint& s, const Tok& t) { s.comparison(t); }},
+    {"ifnotequal", [](Scriptlint& s, const Tok& t) { s.comparison(t); }},
+    {"ifhas", [](Scriptlint& s, const Tok& t) { s.holding(t); }},
+    {"ifhasnot", [](Scriptlint& s, const Tok& t) { s.holding(t); }},
     {"set", [](Scriptlint& s, const Tok&) {
          s.variable(s.next(), "changed");
          s.number(nullptr);
@@ -472,14 +489,8 @@ const struct {
              s.report(n, 0, "a negative delay does not wait at all");
      }},
     {"loadpic", [](Scriptlint& s, const Tok&) {
-         const Tok& p = s.next();
-         s.stray(p, "as a picture's name");
-         std::string w = p.word();
-         const char* why = s.lint.engine.namefault(w.c_str(), 31);
-         if (why)
-             s.report(p, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": the game refuses the name (" + why + ")");
-         else if (s.lint.engine.picture(("GFX/" + w).c_str()))
-             s.lint.said(s.file, p.line, p.col, 1, "loadpic \"" + std::string(shown(w.c_str()).text) + "\": ");
+         s.filename("loadpic", "as a picture's name", 31,
+                    [](Engine& e, const std::string& w) { return e.picture(("GFX/" + w).c_str()); });
      }},
     {"clearpic", [](Scriptlint&, const Tok&) {}},
     {"startfx", [](Scriptlint& s, const Tok&) {
@@ -510,17 +521,14 @@ const struct {
     {"turnon", [](Scriptlint& s, const Tok&) { s.entity("turnon"); }},
     {"turnoff", [](Scriptlint& s, const Tok&) { s.entity("turnoff"); }},
     {"giveitem", [](Scriptlint& s, const Tok&) {
-         const Tok& n = s.next();
-         s.stray(n, "as an item's name");
-         if (!s.lint.engine.hasitem(n.word()))
-             s.report(n, 1, "giveitem \"" + n.word() + "\": no such item in gamedata/items.dat");
+         s.item(s.next(), "giveitem");
      }},
     {"takeitem", [](Scriptlint& s, const Tok&) {
          const Tok& n = s.next();
-         s.stray(n, "as an item's name");
+         s.item(n, "takeitem");
          if (!s.lint.engine.hasitem(n.word()))
-             s.report(n, 1, "takeitem \"" + n.word() + "\": no such item in gamedata/items.dat");
-         else if (!s.lint.given.count(n.word()))
+             return;
+         if (!s.lint.given.count(n.word()))
              s.report(n, 0, "takeitem \"" + n.word() + "\": no script gives this item, so there is never one to take");
      }},
     {"changespeed", [](Scriptlint& s, const Tok&) {
@@ -530,6 +538,31 @@ const struct {
          if (s.number(&v) && v < 1)
              s.report(n, 0, "a speed of " + n.word() + " is raised to 1, the least that finishes a step");
      }},
+    {"playsound", [](Scriptlint& s, const Tok&) {
+         s.filename("playsound", "as an effect's name", 31,
+                    [](Engine& e, const std::string& w) { return e.effect(("sfx/" + w).c_str()); });
+     }},
+    {"stopmusic", [](Scriptlint&, const Tok&) {}},
+    {"fademusic", [](Scriptlint& s, const Tok&) {
+         const Tok& n = s.at(s.i);
+         long v = 0;
+         if (s.number(&v) && v < 1)
+             s.report(n, 0, "a fade of " + n.word() + " ticks is none: the music stops at once");
+     }},
+    {"face", [](Scriptlint& s, const Tok&) {
+         s.entity("face");
+         s.direction(s.next(), "this turn does nothing");
+     }},
+    {"place", [](Scriptlint& s, const Tok&) {
+         s.entity("place");
+         for (int k = 0; k < 2; k++) {
+             const Tok& n = s.at(s.i);
+             long v = 0;
+             if (s.number(&v) && (v < 0 || v >= MAPW))
+                 s.report(n, 1, "place on " + n.word() + ": the map's cells are 0 to " + std::to_string(MAPW - 1) +
+                                    "; the entity is not placed");
+         }
+     }},
     {"]", [](Scriptlint& s, const Tok&) { s.depth = 0; }},
     {"}", [](Scriptlint&, const Tok&) {}},
     {"break", [](Scriptlint&, const Tok&) {}},
@@ -538,15 +571,16 @@ const struct {
 // Words that wait: after them the game's tick is given back.
 int waits(const std::string& w)
 {
-    return w == "text" || w == "move" || w == "delay";
+    return w == "text" || w == "move" || w == "delay" || w == "ask" || w == "insist";
 }
 
 void Scriptlint::command(const Tok& t)
 {
     std::string w = t.word();
-    if ((w == "if" || w == "ifnot") && depth)
+    int condition = w.rfind("if", 0) == 0 && iscommand(w);
+    if (condition && depth)
         report(t, 0, "\"" + w + "\" inside a block: blocks do not nest, and the first \"]\" ends both");
-    conditional |= w == "if" || w == "ifnot";
+    conditional |= condition;
     for (const auto& c : checks)
         if (w == c.word) {
             c.check(*this, t);
@@ -578,6 +612,10 @@ int Scriptlint::number(long* value)
     const Tok& t = next();
     stray(t, "as a number");
     std::string w = t.word();
+    if (w == "_HELD_") {
+        item(next(), "_HELD_");
+        return 0;
+    }
     if (w == "_RANDOM_") {
         for (int k = 0; k < 2; k++) {
             const Tok& n = next();
@@ -601,7 +639,7 @@ void Scriptlint::entity(const char* command)
     std::string w = t.word();
     long index = 0;
     int literal = number(&index);
-    if (w == "_RANDOM_" || isspecial(w) || lint.created.count(w))
+    if (w == "_RANDOM_" || w == "_HELD_" || isspecial(w) || lint.created.count(w))
         return;
     std::string maps;
     for (const Lintmap* m : context) {
@@ -630,6 +668,80 @@ void Scriptlint::variable(const Tok& t, const char* use)
         report(t, 1, "variable \"" + t.word() + "\" is " + use + " here, but no script creates it with \"int\"");
 }
 
+// A file a command names inside its folder: the game's rule for names,
+// then the game's own loader, whose reason is reported when it refuses.
+void Scriptlint::filename(const std::string& command, const char* what, int maxlen,
+                          int (*refused)(Engine& e, const std::string& name))
+{
+    const Tok& f = next();
+    stray(f, what);
+    std::string w = f.word();
+    std::string lead = command + " \"" + shown(w.c_str()).text + "\"";
+    const char* why = lint.engine.namefault(w.c_str(), maxlen);
+    if (why)
+        report(f, 1, lead + ": the game refuses the name (" + why + ")");
+    else if (refused(lint.engine, w))
+        lint.said(file, f.line, f.col, 1, lead + ": ");
+}
+
+// An item's name, which the item table must hold.
+void Scriptlint::item(const Tok& t, const std::string& command)
+{
+    stray(t, "as an item's name");
+    if (!lint.engine.hasitem(t.word()))
+        report(t, 1, command + " \"" + t.word() + "\": no such item in gamedata/items.dat");
+}
+
+// A word of a text that shows a value, "$name": some start of the name is
+// a variable a script creates, or an item.
+void Scriptlint::shows(const Tok& t)
+{
+    std::string w = t.word();
+    if (w.size() < 2 || w[0] != '$' || w[1] == '$')
+        return;
+    for (size_t n = w.size() - 1; n >= 1; n--)
+        if (lint.created.count(w.substr(1, n)) || lint.engine.hasitem(w.substr(1, n)))
+            return;
+    report(t, 1, "\"" + w + "\" shows as written: no start of \"" + w.substr(1) +
+                     "\" is a variable a script creates or an item (write \"$$\" for a \"$\")");
+}
+
+// The number a variable or an item count is compared with: a number, a
+// number word, or a variable some script creates; "[" there is no number.
+void Scriptlint::operand(const std::string& command)
+{
+    const Tok& t = at(i);
+    std::string w = t.word();
+    if (w == "[") {
+        report(t, 1, command + " needs a number before its \"[\": the \"[\" is taken for the number 0");
+        i++;
+        depth = 1;
+        return;
+    }
+    if (!number(nullptr) && w != "_RANDOM_" && w != "_HELD_" && !isspecial(w) && !lint.created.count(w))
+        report(t, 0, command + " \"" + w + "\": no number and no variable a script creates, so it is 0 or the "
+                                            "number of an entity so named");
+}
+
+// "ifless", "ifmore", "ifnotequal": a variable and a number.
+void Scriptlint::comparison(const Tok& t)
+{
+    variable(next(), "tested");
+    operand(t.word());
+}
+
+// "ifhas", "ifhasnot": an item, then "[" or the number held at least.
+void Scriptlint::holding(const Tok& t)
+{
+    item(next(), t.word());
+    if (at(i).word() == "[") {
+        i++;
+        depth = 1;
+    } else {
+        operand(t.word());
+    }
+}
+
 // Where a word that is not "}" still ends a text as the author meant it:
 // the brace glued to a word, or behind a tab. Each is reported once where it
 // is read, and the text is taken to end there.
@@ -640,8 +752,9 @@ int gluedend(const Tok& t)
 }
 
 // A text's body up to its "}", laid out in the box as the game writes it.
-void Scriptlint::textbody(const Tok& text)
+void Scriptlint::textbody(const Tok& text, int question)
 {
+    std::string kind = question ? "question" : "text";
     int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
     int height = lint.engine.fontheight(), space = lint.engine.textwidth(" ");
     for (int first = 1; i < end; first = 0) {
@@ -652,11 +765,14 @@ void Scriptlint::textbody(const Tok& text)
             report(t, 1, "\"" + w + "\" is one word: a brace written against a word is part of it (write "
                          "text { Hello } with spaces)");
         if (w == "}" || gluedend(t)) {
+            int more = question ? answerlist(text) : 0; // the answers' lines
+            if (more < 0)
+                return;
             int room = (TEXTBOXH - 4 - height) / 10 + 1; // lines 10 pixels apart from y + 4
-            if (height && y + height > TEXTBOXY + TEXTBOXH)
-                report(text, 0, "this text needs " + std::to_string(lines) +
-                                    " lines and runs out of the bottom of its box, which holds " +
-                                    std::to_string(room));
+            if (height && y + 10 * more + height > TEXTBOXY + TEXTBOXH)
+                report(text, 0, "this " + kind + " needs " + std::to_string(lines + more) + " lines" +
+                                    (question ? " with its answers" : "") +
+                                    " and runs out of the bottom of its box, which holds " + std::to_string(room));
             return;
         }
         if (w == "object") {
@@ -667,6 +783,7 @@ void Scriptlint::textbody(const Tok& text)
         if (w == "]" && depth && !t.quoted)
             report(t, 1, "a \"]\" inside a text in a block: when the block is skipped, the skip ends here and the "
                          "rest of the text runs as commands");
+        shows(t);
         if (w == "{" || w.empty() || !height)
             continue;
         int wide = lint.engine.textwidth(w.c_str());
@@ -677,12 +794,52 @@ void Scriptlint::textbody(const Tok& text)
         }
         x += wide + space;
     }
-    report(text, 1, "this text has no closing \"}\": it runs to the end of the file");
+    report(text, 1, "this " + kind + " has no closing \"}\": it runs to the end of the file");
+}
+
+// The answers of a question, up to its "stop"; returns how many are shown,
+// or -1 when there is no "stop" (reported).
+int Scriptlint::answerlist(const Tok& ask)
+{
+    int n = 0;
+    while (i < end) {
+        const Tok& t = toks[i];
+        std::string w = t.word();
+        if (w == "stop") {
+            i++;
+            if (n < 2)
+                report(ask, 0, "this question has " + std::to_string(n) + (n == 1 ? " answer" : " answers") +
+                                   ": it offers two to four" + (n ? "" : ", and without one it answers 0 at once"));
+            if (n > MAXANSWERS)
+                report(ask, 1, "this question has " + std::to_string(n) + " answers: only the first " +
+                                   std::to_string(MAXANSWERS) + " are shown and can be chosen");
+            return std::min(n, (int)MAXANSWERS);
+        }
+        if (!t.quoted && iscommand(w)) {
+            report(ask, 1, "this question has no \"stop\": \"" + w + "\" would be taken for an answer");
+            return -1;
+        }
+        i++;
+        stray(t, "as an answer");
+        shows(t);
+        n++;
+    }
+    report(ask, 1, "this question has no \"stop\": it runs to the end of the file");
+    return -1;
+}
+
+void Scriptlint::direction(const Tok& d, const char* otherwise)
+{
+    static const char* const directions[] = {"left", "right", "up", "down"};
+    int known = 0;
+    for (const char* s : directions)
+        known |= d.word() == s;
+    if (!known)
+        report(d, 0, "\"" + d.word() + "\" is no direction (left, right, up, down): " + otherwise);
 }
 
 void Scriptlint::moveblock(const Tok& move)
 {
-    static const char* const directions[] = {"left", "right", "up", "down"};
     while (i < end) {
         const Tok& e = at(i);
         if (e.word() == "stop") {
@@ -694,12 +851,7 @@ void Scriptlint::moveblock(const Tok& move)
             return;
         }
         entity("move");
-        const Tok& d = next();
-        int known = 0;
-        for (const char* s : directions)
-            known |= d.word() == s;
-        if (!known)
-            report(d, 0, "\"" + d.word() + "\" is no direction (left, right, up, down): this step does nothing");
+        direction(next(), "this step does nothing");
     }
     report(move, 1, "this move block has no \"stop\": it runs to the end of the file");
 }
@@ -778,15 +930,70 @@ void Lint::scripts()
             continue;
         std::vector<Tok> toks = split(data, &endsep);
         for (size_t k = 0; k + 1 < toks.size(); k++)
-            if (toks[k].word() == "int")
+            if (toks[k].word() == "int" || toks[k].word() == "ask" || toks[k].word() == "insist")
                 created.insert(toks[k + 1].word());
             else if (toks[k].word() == "giveitem")
                 given.insert(toks[k + 1].word());
-            else if (toks[k].word() == "changemap")
+            else if (toks[k].word() == "changemap") {
                 findmap(toks[k + 1].word());
+                if (k + 2 < toks.size())
+                    arrivals[toks[k + 1].word()].insert(toks[k + 2].word());
+            }
     }
     for (const auto& s : users)
         script(s.first, s.second);
+}
+
+// Where the player can walk on a map, from where it places them: its own
+// cell on the map (entity 0) and every arrival marker a changemap names.
+// A cell reached with no ground tile shows the background: the player has
+// walked off the painted map. Entities are left out (they move and turn
+// off); the game's own bounds hold: the grid's outer cells always block.
+void Lint::reach(const Lintmap& m)
+{
+    if (m.ground.size() != MAPCELLS || m.collision.size() != MAPCELLS || !m.bare || m.entities.empty())
+        return;
+    std::vector<std::pair<int, std::string>> starts = {{0, "the player's own place on the map"}};
+    auto found = arrivals.find(m.name);
+    for (const std::string& w : found == arrivals.end() ? std::set<std::string>() : found->second) {
+        int at = -1;
+        char* end;
+        long index = strtol(w.c_str(), &end, 10);
+        if (!w.empty() && !*end)
+            at = index >= 0 && index < (long)m.entities.size() ? (int)index : -1;
+        for (size_t k = 0; k < m.entities.size() && *end; k++)
+            if (m.entities[k].name == w)
+                at = (int)k;
+        if (at > 0)
+            starts.push_back({at, "the arrival marker \"" + m.entities[at].name + "\""});
+    }
+    std::vector<unsigned char> seen(MAPCELLS, 0);
+    for (const auto& start : starts) {
+        const Engineent& e = m.entities[start.first];
+        if (e.x <= 0 || e.x >= MAPW - 1 || e.y <= 0 || e.y >= MAPH - 1 || seen[e.y * MAPW + e.x])
+            continue;
+        std::vector<int> todo = {e.y * MAPW + e.x};
+        seen[todo[0]] = 1;
+        for (size_t i = 0; i < todo.size(); i++) {
+            int cell = todo[i], x = cell % MAPW, y = cell / MAPW;
+            if (!m.ground[cell]) {
+                report(path("MAPS/" + m.name), 0, 0, 0,
+                       "the player can walk from cell (" + std::to_string(e.x) + ", " + std::to_string(e.y) + "), " +
+                           start.second + ", to cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                           "), which has no ground tile: the background shows there (block the cells around the "
+                           "painted map in its collision layer)");
+                return;
+            }
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : steps) {
+                int nx = x + d[0], ny = y + d[1], next = ny * MAPW + nx;
+                if (nx > 0 && nx < MAPW - 1 && ny > 0 && ny < MAPH - 1 && !seen[next] && !m.collision[next]) {
+                    seen[next] = 1;
+                    todo.push_back(next);
+                }
+            }
+        }
+    }
 }
 
 int Lint::game(const std::string& gamedir)
@@ -805,6 +1012,8 @@ int Lint::game(const std::string& gamedir)
     startup();
     effects();
     scripts();
+    for (const Lintmap& m : maps)
+        reach(m);
     std::stable_sort(reports.begin(), reports.end(), [](const Lintreport& a, const Lintreport& b) {
         return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.col < b.col;
     });

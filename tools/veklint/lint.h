@@ -3,6 +3,7 @@
 // compiler convention what will go wrong at start-up or in the game's tick.
 #pragma once
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct Lintmap {
     std::string name;   // its name inside MAPS/, as scripts name it: "TOWN.VEK", "inn/CELLAR.VEK"
     std::string script; // its script file's name inside MAPS/
     std::vector<Engineent> entities;
+    std::vector<unsigned char> ground, collision; // empty for a map whose pictures are refused
+    int bare;           // tile 0 of its sheet is all mask colour: a cell of ground 0 shows the background
 };
 
 class Lint {
@@ -30,6 +33,7 @@ public:
     int mapfiles = 0; // map files found under MAPS/ and its subfolders, loaded or not
     std::set<std::string> created; // variables some script creates with "int"
     std::set<std::string> given;   // items some script gives
+    std::map<std::string, std::set<std::string>> arrivals; // per map, the entities changemap puts the player on
     Engine engine;
     std::vector<Lintreport> reports;
 
@@ -54,5 +58,6 @@ private:
     void readmaps();
     void loadmap(const std::string& name);
     void scripts();
+    void reach(const Lintmap& m);
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };

@@ -2,6 +2,8 @@
 // settings files, the tables, the start song and map, and the effects the
 // game plays; each is asked of the engine's own loaders.
 #include "lint.h"
+#include "shell/Config.h"
+#include "shell/Names.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -69,6 +71,7 @@ const struct {
     {"gfx.ini", "graphics", "fullscreen", 1},
     {"gamedata/game.ini", "startup", "startsong", 0},
     {"gamedata/game.ini", "startup", "startmap", 0},
+    {"gamedata/game.ini", "startup", "id", 0},
     {"soundsys.ini", "music", "max_voices", 1},
     {"soundsys.ini", "music", "resampling_quality", 1},
     {"soundsys.ini", "music", "buffer_size", 1},
@@ -158,6 +161,12 @@ void Lint::startup()
     engine.config(file);
     std::string song = engine.configstring("startup", "startsong", startsong);
     std::string start = engine.configstring("startup", "startmap", startmap);
+    const Inikey* idkey = ini.find("startup", "id");
+    if (idkey && !idkey->value.empty())
+        if (const char* why = foldernamefault(idkey->value.c_str(), GAMEIDMAX))
+            report(path(file), idkey->line, idkey->valuecol, 1,
+                   "the game's id \"" + idkey->value + "\" is refused (" + why +
+                       "): saves and the player's settings go by the folder's name");
     const Inikey* songkey = ini.find("startup", "startsong");
     const Inikey* mapkey = ini.find("startup", "startmap");
     int sectionline = 0;

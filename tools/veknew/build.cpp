@@ -14,6 +14,26 @@
 
 namespace fs = std::filesystem;
 
+int runtool(const std::string& name, const std::vector<std::string>& args)
+{
+    // The tool is started directly, not through a shell, so no name in the
+    // arguments can change what runs.
+    std::string tool = tooldir() + "/" + name;
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        execv(tool.c_str(), argv.data());
+        fprintf(stderr, "veknew: cannot run %s\n", tool.c_str());
+        _exit(127);
+    }
+    int status = 0;
+    return child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
 namespace {
 
 std::string upper(std::string s)
@@ -61,28 +81,16 @@ int stale(const Step& s)
 
 int run(const Step& s)
 {
-    std::string tool = tooldir() + "/" + s.tool;
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
     std::string shown = s.tool;
-    for (const std::string& a : s.args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : s.args)
         shown += " " + a;
-    }
-    argv.push_back(nullptr);
     printf("veknew: %s\n", shown.c_str());
     fflush(stdout);
     for (const fs::path& out : s.outputs) {
         std::error_code ec;
         fs::create_directories(out.parent_path(), ec);
     }
-    pid_t child = fork();
-    if (child == 0) {
-        execv(tool.c_str(), argv.data());
-        fprintf(stderr, "veknew: cannot run %s\n", tool.c_str());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (runtool(s.tool, s.args)) {
         fprintf(stderr, "veknew: %s failed\n", shown.c_str());
         return 1;
     }
@@ -100,6 +108,42 @@ std::set<std::string> included(const std::vector<fs::path>& art)
                 names.insert(line.substr(8, line.find_last_not_of(" \r") - 7));
     }
     return names;
+}
+
+// The kinds of built file named after their one source: a file of such a
+// kind with no source of its name is left from a source removed since (or
+// was put there by hand); the build says so, and leaves it.
+const struct {
+    const char* folder;
+    const char* ext;     // of the built file
+    const char* sources; // the folder of its source
+    const char* srcext;
+    int upper;           // the built file's name is its source's in capitals
+} kinds[] = {
+    {"MAPS", ".VEK", "tiled", ".tmx", 1},
+    {"MUSIC", ".XM", "sound", ".score", 1},
+    {"gamedata", ".dat", "gamedata", ".txt", 0},
+};
+
+void leftover(const fs::path& game)
+{
+    for (const auto& k : kinds) {
+        if (!fs::is_directory(game / k.sources))
+            continue;
+        std::set<std::string> made;
+        for (const fs::path& src : sources(game / k.sources, k.srcext))
+            made.insert(k.upper ? upper(src.stem().string()) : src.stem().string());
+        for (const fs::path& out : sources(game / k.folder, k.ext))
+            if (!made.count(out.stem().string())) {
+                std::string stem = out.stem().string(), name = stem;
+                if (k.upper)
+                    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return tolower(c); });
+                printf("veknew: %s/%s%s has no source (no %s/%s%s): the game still reads it; remove it if its "
+                       "source is gone for good\n",
+                       k.folder, stem.c_str(), k.ext, k.sources, name.c_str(), k.srcext);
+            }
+    }
+    fflush(stdout);
 }
 
 } // namespace
@@ -139,7 +183,16 @@ int buildgame(const std::string& dir)
                 s.outputs.push_back(s.args[k]);
         steps.push_back(s);
     }
-    // tiled/NAME.tmx becomes MAPS/NAME.VEK.
+    // tiled/NAME.tmx becomes MAPS/NAME.VEK. Its sources are the tilesets
+    // and the pictures beside them that no step draws: those of tilesets
+    // from elsewhere, of which tmx2vek builds the sheet.
+    std::set<fs::path> drawn;
+    for (const Step& s : steps)
+        drawn.insert(s.outputs.begin(), s.outputs.end());
+    for (const char* ext : {".png", ".bmp", ".pcx", ".tga", ".lbm"})
+        for (const fs::path& picture : sources(game / "tiled", ext))
+            if (!drawn.count(picture))
+                tilesets.push_back(picture);
     for (const fs::path& src : sources(game / "tiled", ".tmx")) {
         fs::path out = game / "MAPS" / (upper(src.stem().string()) + ".VEK");
         std::vector<fs::path> in = tilesets;
@@ -167,5 +220,6 @@ int buildgame(const std::string& dir)
     for (const Step& s : steps)
         if (stale(s) && run(s))
             return 1;
+    leftover(game);
     return 0;
 }

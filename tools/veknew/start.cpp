@@ -4,9 +4,11 @@
 // sign that speaks) and the start are written here. Then it is built.
 // veknew map adds a room to paint, veknew entity an entity to a map.
 #include "veknew.h"
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -29,8 +31,18 @@ const struct {
 };
 
 // The tiles of the town's sheet the first map is painted with, as Tiled
-// numbers them (the sheet's tile plus 1; the collision tileset from 257).
-enum { GRASS = 1 + 1, PATH = 5 + 1, HEDGE = 119 + 1, BLOCKED = 257 + 1 };
+// numbers them (the sheet's tile plus 1), and the blocked tile of the
+// collision tileset (its id, counted from its first number, after the sheet's).
+enum { GRASS = 1 + 1, PATH = 5 + 1, HEDGE = 119 + 1, BLOCKED = 1 };
+
+// The tileset a room is painted from: the game's own sheet (tiles.tsx, 256
+// tiles, hedges around the room), or one brought from elsewhere, from which
+// tmx2vek builds the room's sheet; the collision tileset comes after it.
+struct Roomset {
+    std::string source = "tiles.tsx";
+    long tilecount = 256;
+    int own = 1;
+};
 std::string upper(std::string s)
 {
     for (char& c : s)
@@ -60,10 +72,28 @@ const char* const items =
 
 const char* const gameini =
     "# Where the game begins: the first song (under MUSIC/) and the first map\n"
-    "# (under MAPS/), read once at start-up.\n"
+    "# (under MAPS/), read once at start-up; and the game's id, which names the\n"
+    "# player's folders for its saves and settings wherever the game is installed:\n"
+    "# keep it when the game moves, and give a copy that is another game its own.\n"
     "[startup]\n"
     "startsong=START.XM\n"
     "startmap=START.VEK\n";
+
+// The id of a new game: the folder's name (letters, digits, '.', '_' and '-'
+// kept, others as '-') and eight random hex digits from the system, so that
+// no two games made anywhere share one.
+std::string newid(const fs::path& game)
+{
+    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
+    std::string name = last.string().substr(0, 40), id;
+    for (char c : name)
+        id += isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-' ? c : '-';
+    if (id.empty() || id[0] == '.')
+        id = "game" + id;
+    char tail[16];
+    snprintf(tail, sizeof tail, "-%08x", (unsigned)std::random_device()());
+    return id + tail;
+}
 
 const char* const background =
     "# GFX/BACK.PCX: the background shown where a map has no tile: plain black.\n"
@@ -76,12 +106,13 @@ int walkable(int x, int y)
     return x >= 2 && x <= 20 && y >= 2 && y <= 15;
 }
 
-std::string layer(int floor, int collision)
+std::string layer(int floor, int collision, const Roomset& set)
 {
     std::ostringstream csv;
+    long blocked = set.tilecount + 1 + BLOCKED;
     for (int y = 0; y < MAPH; y++) {
         for (int x = 0; x < MAPW; x++) {
-            int cell = collision ? (walkable(x, y) ? 0 : (int)BLOCKED) : !walkable(x, y) ? (int)HEDGE : floor;
+            long cell = collision ? (walkable(x, y) ? 0 : blocked) : !walkable(x, y) && set.own ? (long)HEDGE : floor;
             if (!collision && floor == GRASS && y == 8 && walkable(x, y))
                 cell = PATH;
             csv << cell << (x + 1 < MAPW || y + 1 < MAPH ? "," : "");
@@ -103,7 +134,7 @@ std::string entity(int id, const char* name, int x, int y, int sprite)
 
 // A room framed by hedges: the first map is grass with a path, the player
 // and a sign; a later one the floor tile it is given, and the player.
-std::string roommap(const std::string& name, int floor)
+std::string roommap(const std::string& name, int floor, const Roomset& set = Roomset())
 {
     std::ostringstream t;
     t << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -111,17 +142,18 @@ std::string roommap(const std::string& name, int floor)
       << "\" height=\"" << MAPH << "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
       << " <properties>\n  <property name=\"title\" value=\"" << name << "\"/>\n"
       << "  <property name=\"scriptname\" value=\"" << upper(name) << ".TXT\"/>\n"
-      << "  <property name=\"tilename\" value=\"TILES.PCX\"/>\n"
+      << (set.own ? "  <property name=\"tilename\" value=\"TILES.PCX\"/>\n" : "")
       << "  <property name=\"backname\" value=\"BACK.PCX\"/>\n </properties>\n"
-      << " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n <tileset firstgid=\"257\" source=\"collision.tsx\"/>\n"
+      << " <tileset firstgid=\"1\" source=\"" << set.source << "\"/>\n <tileset firstgid=\"" << set.tilecount + 1
+      << "\" source=\"collision.tsx\"/>\n"
       << " <layer id=\"1\" name=\"ground\" width=\"" << MAPW << "\" height=\"" << MAPH
       << "\">\n  <data encoding=\"csv\">\n"
-      << layer(floor, 0) << "</data>\n </layer>\n"
+      << layer(floor, 0, set) << "</data>\n </layer>\n"
       << " <layer id=\"2\" name=\"collision\" width=\"" << MAPW << "\" height=\"" << MAPH
       << "\">\n  <data encoding=\"csv\">\n"
-      << layer(floor, 1) << "</data>\n </layer>\n"
+      << layer(floor, 1, set) << "</data>\n </layer>\n"
       << " <objectgroup id=\"3\" name=\"entities\">\n"
-      << entity(1, "player", 5, 8, 1) << (floor == GRASS ? entity(2, "sign", 8, 6, 11) : "")
+      << entity(1, "player", 5, 8, 1) << (floor == GRASS && set.own ? entity(2, "sign", 8, 6, 11) : "")
       << " </objectgroup>\n</map>\n";
     return t.str();
 }
@@ -140,16 +172,10 @@ int write(const fs::path& p, const std::string& text)
     return 0;
 }
 
-} // namespace
-
-int startgame(const std::string& dir)
+// The new game's files and its first build, into a folder that is not there yet.
+int writegame(const fs::path& game)
 {
-    fs::path game(dir);
     std::error_code ec;
-    if (fs::exists(game, ec)) {
-        fprintf(stderr, "veknew: %s: already there; a new game needs a new folder\n", dir.c_str());
-        return 1;
-    }
     fs::path demo(VEK_DEMO_DIR);
     for (const auto& c : copies) {
         fs::create_directories((game / c.to).parent_path(), ec);
@@ -159,31 +185,65 @@ int startgame(const std::string& dir)
         }
     }
     if (write(game / "MAPS/START.TXT", startscript) || write(game / "gamedata/items.txt", items) ||
-        write(game / "gamedata/game.ini", gameini) || write(game / "art/back.txt", background) ||
+        write(game / "gamedata/game.ini", gameini + ("id=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
         write(game / "tiled/start.tmx", roommap("start", GRASS)))
         return 1;
     // Tiled's tileset of the tile sheet, made once: the author may edit it.
     std::string tsx = (game / "tiled/tiles.tsx").string(), src = (game / "art/tiles.txt").string();
-    std::string cmd = "'" + tooldir() + "/vekart' tsx '" + src + "' '" + tsx + "'";
-    if (system(cmd.c_str()) != 0) {
+    if (runtool("vekart", {"tsx", src, tsx})) {
         fprintf(stderr, "veknew: %s: cannot make Tiled's tileset\n", tsx.c_str());
         return 1;
     }
-    return buildgame(dir);
+    return buildgame(game.string());
 }
 
-int addmap(const std::string& dir, const std::string& name, int floor)
+} // namespace
+
+int startgame(const std::string& dir)
+{
+    if (dir.empty()) {
+        fprintf(stderr, "veknew: the new game's folder has no name\n");
+        return 2;
+    }
+    fs::path game(dir);
+    std::error_code ec;
+    if (fs::exists(game, ec) || fs::is_symlink(game, ec)) {
+        fprintf(stderr, "veknew: %s: already there; a new game needs a new folder\n", dir.c_str());
+        return 1;
+    }
+    if (!writegame(game))
+        return 0;
+    // Nothing half made is left: the folder was not there before.
+    fs::remove_all(game, ec);
+    return 1;
+}
+
+int addmap(const std::string& dir, const std::string& name, int floor, const std::string& tileset)
 {
     fs::path game(dir), tmx = game / "tiled" / (name + ".tmx"), script = game / "MAPS" / (upper(name) + ".TXT");
     if (fs::exists(tmx) || fs::exists(script)) {
         fprintf(stderr, "veknew: %s: there is a map of that name already\n", tmx.c_str());
         return 1;
     }
-    if (floor < 1 || floor > 255) {
+    Roomset set;
+    if (!tileset.empty()) {
+        tinyxml2::XMLDocument doc;
+        fs::path tsx = game / "tiled" / tileset;
+        const tinyxml2::XMLElement* root = doc.LoadFile(tsx.c_str()) == tinyxml2::XML_SUCCESS ? doc.FirstChildElement("tileset") : nullptr;
+        if (!root || root->IntAttribute("tilecount") < 1) {
+            fprintf(stderr, "veknew: %s: no Tiled tileset with a tile count\n", tsx.c_str());
+            return 1;
+        }
+        set = {tileset, root->IntAttribute("tilecount"), 0};
+        if (floor < 0 || floor >= set.tilecount) {
+            fprintf(stderr, "veknew: the floor is a tile of %s, 0 to %ld, not %d\n", tileset.c_str(), set.tilecount - 1, floor);
+            return 1;
+        }
+    } else if (floor < 1 || floor > 255) {
         fprintf(stderr, "veknew: the floor is a tile of the sheet, 1 to 255, not %d\n", floor);
         return 1;
     }
-    return write(tmx, roommap(name, floor + 1)) || write(script, "=EOF=\n");
+    return write(tmx, roommap(name, floor + 1, set)) || write(script, "=EOF=\n");
 }
 
 int addentity(const std::string& tmx, const std::vector<std::string>& words)

@@ -14,8 +14,9 @@ int buildgame(const std::string& dir);
 int startgame(const std::string& dir);
 
 // A new room tiled/name.tmx to paint in Tiled (floor: a tile of the
-// sheet), with the player and an empty script MAPS/NAME.TXT; 0 or 1.
-int addmap(const std::string& dir, const std::string& name, int floor);
+// sheet, or of tileset, a Tiled tileset in tiled/ brought from elsewhere),
+// with the player and an empty script MAPS/NAME.TXT; 0 or 1.
+int addmap(const std::string& dir, const std::string& name, int floor, const std::string& tileset);
 
 // Adds an entity to a Tiled map's entities layer: its name, cell x and y,
 // then KEY=VALUE properties as tmx2vek reads them; 0 or 1 with a message.
@@ -23,3 +24,7 @@ int addentity(const std::string& tmx, const std::vector<std::string>& words);
 
 // The folder this program lies in, where the other tools lie too.
 std::string tooldir();
+
+// Runs the tool of that name from tooldir() with these arguments; 0 when it
+// ends with status 0, else 1 (after the tool's own message).
+int runtool(const std::string& name, const std::vector<std::string>& args);

@@ -25,7 +25,8 @@ static const char* usage =
     "              the folder above the save's folder, when it holds one (with --slot, the\n"
     "              current folder)\n"
     "  --slot N    the save of slot N (1 to 4) of that game, where the game keeps it: saves/ in\n"
-    "              the game folder, or, when that cannot be written, $XDG_DATA_HOME/vek/NAME/saves\n";
+    "              the game folder, or, when that cannot be written, $XDG_DATA_HOME/vek/ID/saves\n"
+    "              (ID: the game's id in gamedata/game.ini, else the game folder's name)\n";
 
 static int isfile(const std::string& path)
 {
