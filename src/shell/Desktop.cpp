@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <alsa/asoundlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -369,8 +370,15 @@ static void lookforpad()
     device.haspad = findpad();
 }
 
+// ALSA's own reports (eight lines on a machine without a sound card) are
+// not the player's business: the game says once that it plays silent.
+static void alsaquiet(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 int Device::install()
 {
+    snd_lib_error_set_handler(alsaquiet);
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
