@@ -285,7 +285,7 @@ static void xicon()
     const char* path = "GFX/ICON.PCX";
     if (access(path, F_OK) != 0)
         return;
-    BITMAP* pic = loadpicture(path, 0);
+    BITMAP* pic = loadpicture(path);
     if (!pic)
         return;
     if (pic->w > ICONMAX || pic->h > ICONMAX) {

@@ -167,7 +167,10 @@ static const char* usage =
     "  --input FILE      keyboard, mouse and gamepad from an input script\n"
     "  --ticks N         end after N logic ticks\n"
     "  --screenshot FILE at the end, write the last frame (640x480 at scale 2) as a PNG file\n"
-    "  --state FILE      at the end, write the game's state as JSON\n";
+    "  --state FILE      at the end, write the game's state as JSON\n"
+    "The player's own gfx.ini, controls.ini and soundsys.ini in $XDG_CONFIG_HOME/vek/ID/\n"
+    "(~/.config/vek/ID/; ID the game's id, \"demo\" for the demo) come over the game's, key\n"
+    "by key.\n";
 
 struct Options {
     int window, timedemo;
