@@ -168,7 +168,8 @@ static void nolock(void*)
 
 // Every tick's held state, as an input script that plays the same game
 // again (native or here): the page hands it out for bug reports and tests.
-static std::string recording, lastheld;
+// All at file scope, so that they outlast keeprecording at the game's end.
+static std::string recording, lastheld, whole;
 static int recordedx = -1, recordedy = -1;
 static long repeats;
 
@@ -206,7 +207,6 @@ static void record()
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vekrecording()
 {
-    static std::string whole;
     whole = recording + (repeats ? std::to_string(repeats) + lastheld + "\n" : "");
     return whole.c_str();
 }
