@@ -253,16 +253,8 @@ int Device::install()
 
 int Device::screenmode(int, int want)
 {
-    set_color_depth(16);
-    wantscale = want;
-    picx = picy = 0;
-    fullscreen = 0;
-    if (headless) {
-        scale = want > 0 ? want : 2;
-        screen = create_bitmap(320 * scale, 240 * scale);
-        clear_bitmap(screen);
+    if (startmode(want))
         return 0;
-    }
     int w = EM_ASM_INT({ return window.innerWidth; }), h = EM_ASM_INT({ return window.innerHeight; });
     scale = std::clamp(std::min(w / 320, h / 240), 1, (int)MAXSCALE);
     emscripten_set_canvas_element_size("#canvas", 320 * scale, 240 * scale);
