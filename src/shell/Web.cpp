@@ -323,6 +323,14 @@ void Device::setmouse(int x, int y)
 }
 
 // Rows of the frame (16-bit 565) as the canvas's RGBA.
+void Device::settitle(const char* title)
+{
+    char text[TITLEMAX + 1];
+    snprintf(text, sizeof text, "%s", title);
+    if (!headless)
+        EM_ASM({ if (typeof document != "undefined") document.title = UTF8ToString($0); }, text);
+}
+
 void Device::show(BITMAP* frame, int y, int h)
 {
     static std::vector<uint32_t> rgba;
