@@ -253,16 +253,8 @@ int Device::install()
 
 int Device::screenmode(int, int want)
 {
-    set_color_depth(16);
-    wantscale = want;
-    picx = picy = 0;
-    fullscreen = 0;
-    if (headless) {
-        scale = want > 0 ? want : 2;
-        screen = create_bitmap(320 * scale, 240 * scale);
-        clear_bitmap(screen);
+    if (startmode(want))
         return 0;
-    }
     int w = EM_ASM_INT({ return window.innerWidth; }), h = EM_ASM_INT({ return window.innerHeight; });
     scale = std::clamp(std::min(w / 320, h / 240), 1, (int)MAXSCALE);
     emscripten_set_canvas_element_size("#canvas", 320 * scale, 240 * scale);
@@ -331,6 +323,14 @@ void Device::setmouse(int x, int y)
 }
 
 // Rows of the frame (16-bit 565) as the canvas's RGBA.
+void Device::settitle(const char* title)
+{
+    char text[TITLEMAX + 1];
+    snprintf(text, sizeof text, "%s", title);
+    if (!headless)
+        EM_ASM({ if (typeof document != "undefined") document.title = UTF8ToString($0); }, text);
+}
+
 void Device::show(BITMAP* frame, int y, int h)
 {
     static std::vector<uint32_t> rgba;

@@ -337,7 +337,7 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
              put("MUSIC/CUT.OGG", std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 5000));
              put("gamedata/game.ini", "[startup]\nstartsong = CUT.OGG\nstartmap = TEST.VEK\n");
          },
-         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 4059 (4313 bytes needed, 941 left)"}},
+         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 3767 (4259 bytes needed, 1233 left)"}},
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id, [startup] title)"}},
         {"an id that is not one folder name",
