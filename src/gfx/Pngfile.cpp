@@ -2,6 +2,7 @@
 // tool. libpng reports errors by longjmp, so everything that must be freed
 // after a failure lives outside the jump's scope.
 #include "gfx/Pngfile.h"
+#include "shell/Platform.h"
 #include <png.h>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,7 @@ int savepng(const char* path, BITMAP* bmp)
         bad = 1;
     if (fclose(f) != 0)
         bad = 1;
-    if (!bad && rename(tmp, path) != 0)
+    if (!bad && replacefile(tmp, path) < 0)
         bad = 1;
     if (bad) {
         remove(tmp);

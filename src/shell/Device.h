@@ -54,6 +54,7 @@ public:
     void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
+    void soundopening(); // before the sound output opens: the system's own reports about it kept quiet
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
     int padway(int way) const;

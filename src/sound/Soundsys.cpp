@@ -9,7 +9,6 @@
 #include "shell/Names.h"
 #include "sound/Soundfile.h"
 #include "shell/Vek.h"
-#include <alsa/asoundlib.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +22,6 @@ Soundsys::~Soundsys()
             destroy_sample(s);
     if (sample)
         destroy_sample(sample);
-}
-
-// ALSA's own reports (eight lines on a machine without a sound card) are
-// not the player's business: the game says once that it plays silent.
-static void alsaquiet(const char*, int, const char*, int, const char*, ...)
-{
 }
 
 int Soundsys::init()
@@ -64,7 +57,7 @@ int Soundsys::init()
     // Sound turned off is never opened.
     if (disabled)
         return 1;
-    snd_lib_error_set_handler(alsaquiet);
+    device.soundopening();
     disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
     if (!device.headless && (disabled || !digi_driver || digi_driver->id == DIGI_NONE))
         fprintf(stderr, "vek: no sound device could be opened; the game plays silent\n");

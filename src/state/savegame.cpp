@@ -6,6 +6,7 @@
 #include "shell/Config.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -15,12 +16,9 @@
 #include <cstring>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "save fields are copied as they lie in memory");
 
 void putfields(std::vector<unsigned char>& out, const Savefield* fields, int n)
 {
@@ -198,15 +196,6 @@ int readwhole(const char* path, std::vector<unsigned char>& data)
     return 0;
 }
 
-// Whether this process may make and replace files in a folder. This asks
-// the system rather than reading the mode bits, so that it is right for
-// the superuser (who may write into a folder whose bits say no) and on
-// read-only file systems.
-static int canwrite(const char* dir)
-{
-    return faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 std::string savepath(int slot)
 {
     static std::string folder;
@@ -227,54 +216,25 @@ std::string savepath(int slot)
     return folder + "/slot" + std::to_string(slot) + ".sav";
 }
 
-// Makes dir and every missing folder above it. 0, or -1 with errno.
-static int makefolders(const std::string& dir)
-{
-    for (size_t at = 1; at <= dir.size(); at++)
-        if ((at == dir.size() || dir[at] == '/') && mkdir(dir.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
-            return -1;
-    return 0;
-}
-
-// Writes all of data to fd, through short writes and interruptions.
-static int writeall(int fd, const std::vector<unsigned char>& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 1;
-        done += n;
-    }
-    return 0;
-}
-
 int writewhole(const char* path, const std::vector<unsigned char>& data)
 {
-    std::string file = path, dir = ".";
-    size_t slash = file.rfind('/');
-    if (slash != std::string::npos)
-        dir = slash ? file.substr(0, slash) : "/";
-    std::string temp = file + ".tmp";
+    std::string dir(path, lastpart(path) - path), temp;
     const char* fault = nullptr;
     int err = 0, fd = -1;
     auto failed = [&](const char* what) {
         fault = what;
         err = errno;
     };
-    if (makefolders(dir) != 0)
+    if (!dir.empty() && makefolder(dir.c_str()) != 0)
         failed("cannot create the folder");
-    else if ((fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)) < 0)
+    else if ((fd = maketemp(path, temp)) < 0)
         failed("cannot create the temporary file");
-    else if (writeall(fd, data))
-        failed("cannot write");
-    else if (fsync(fd) != 0)
-        failed("cannot flush it to disk");
+    else if (writesynced(fd, data, fault) != 0)
+        failed(fault);
     if (fd >= 0 && close(fd) != 0 && !fault)
         failed("cannot close");
-    if (!fault && rename(temp.c_str(), path) != 0)
+    int placed = fault ? -1 : replacefile(temp.c_str(), path);
+    if (!fault && placed < 0)
         failed("cannot put it in place of the old file");
     if (fault) {
         fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(err));
@@ -282,12 +242,9 @@ int writewhole(const char* path, const std::vector<unsigned char>& data)
             unlink(temp.c_str());
         return 1;
     }
-    // The new name lasts only once the folder that holds it is synced.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd < 0 || fsync(dfd) != 0)
-        fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path, dir.c_str());
-    if (dfd >= 0)
-        close(dfd);
+    if (placed > 0)
+        fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path,
+                dir.empty() ? "." : dir.c_str());
     return 0;
 }
 

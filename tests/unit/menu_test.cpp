@@ -361,13 +361,15 @@ TEST_F(Menu, EveryMemberOfALargePartyIsShown)
 
 TEST_F(Menu, AFailedSaveOrLoadIsReportedAndChangesNothing)
 {
-    // A folder where the temporary file must go makes the save fail.
-    std::filesystem::create_directories("saves/slot1.sav.tmp");
-    playscript(presses("ESC @35,40 MB1 ENTER ENTER"));
+    // A file size limit too small for a save makes it fail.
+    {
+        Filelimit limit(1000);
+        playscript(presses("ESC @35,40 MB1 ENTER ENTER"));
+    }
     EXPECT_STREQ(menusys.note, "Save failed");
     EXPECT_EQ(filesize("saves/slot1.sav"), -1) << "a failed save leaves no slot file";
+    EXPECT_EQ(filesin("saves"), std::vector<std::string>{}) << "nor a temporary file";
     EXPECT_GT(textpixels(101, 186, 219, 198), 0) << "the note is shown under the slots";
-    std::filesystem::remove("saves/slot1.sav.tmp");
     playscript(presses("ENTER ENTER"));
     EXPECT_STREQ(menusys.note, "");
     EXPECT_GT(filesize("saves/slot1.sav"), 0) << "the second save worked";

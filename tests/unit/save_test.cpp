@@ -414,12 +414,19 @@ TEST_F(Save, AFailedSaveLeavesTheOldOneAsItWas)
     ASSERT_EQ(gamevars.savegame("saves/slot1.sav"), 0);
     std::vector<unsigned char> old = bytesof("saves/slot1.sav");
     elsewhere();
-    fs::create_directory("saves/slot1.sav.tmp"); // where the temporary file must go
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gamevars.savegame("saves/slot1.sav"), 1) << "a save that cannot be written reports it";
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("saves/slot1.sav: not saved"), std::string::npos) << "stderr: " << said;
+    // A file size limit: the write fails (it does not end the game) and
+    // the half-written temporary file goes.
+    std::string said;
+    {
+        Filelimit limit(20000);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gamevars.savegame("saves/slot1.sav"), 1) << "a save that cannot be written reports it";
+        said = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_NE(said.find("saves/slot1.sav: not saved: cannot write: File too large"), std::string::npos)
+        << "stderr: " << said;
     EXPECT_TRUE(bytesof("saves/slot1.sav") == old) << "the old save changed";
+    EXPECT_EQ(filesin("saves"), std::vector<std::string>{"slot1.sav"}) << "a temporary file stayed";
 
     fs::remove_all("saves");
     writefile("saves", "not a folder");

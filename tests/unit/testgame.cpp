@@ -5,6 +5,7 @@
 #include "script/Vekscrpt.h"
 #include "shell/Device.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -119,6 +121,32 @@ void writefile(const std::string& name, const std::string& content)
     std::ofstream out(scratch + "/" + name, std::ios::binary);
     out << content;
     ASSERT_TRUE(out.good()) << "could not write " << name;
+}
+
+Filelimit::Filelimit(long bytes)
+{
+    rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    old = (long)r.rlim_cur;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+Filelimit::~Filelimit()
+{
+    rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = (rlim_t)old;
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+std::vector<std::string> filesin(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(scratch + "/" + folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void freshmap(const char* name)

@@ -36,6 +36,17 @@ int backcolour();
 // Writes a file of the test game (relative to its folder).
 void writefile(const std::string& name, const std::string& content);
 
+// While one lives, the files this process writes are limited to this many
+// bytes (as with ulimit -f): a write past it fails, as on a full disk.
+struct Filelimit {
+    long old;
+    explicit Filelimit(long bytes);
+    ~Filelimit();
+};
+
+// The names of the files in a folder of the test game, sorted.
+std::vector<std::string> filesin(const std::string& folder);
+
 // Back to walking with nothing held, no script, no menu, no weather; then
 // loads the map (which must load).
 void freshmap(const char* name);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "shell/Platform.h"
 #include <unistd.h>
 
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -36,17 +37,17 @@ inline std::vector<std::string> splitwords(const std::string& line)
 // why (nothing is left behind then).
 inline int writeatomic(const char* path, const void* data, size_t len, std::string& why)
 {
-    std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) {
-        why = "cannot create " + temp;
+    std::string temp;
+    int fd = maketemp(path, temp);
+    if (fd < 0) {
+        why = std::string("cannot create a temporary file beside ") + path;
         return 1;
     }
-    int bad = fwrite(data, 1, len, f) != len;
-    bad |= fflush(f) != 0;
-    bad |= fsync(fileno(f)) != 0;
-    bad |= fclose(f) != 0;
-    if (bad || rename(temp.c_str(), path) != 0) {
+    const char* what;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    int bad = writesynced(fd, std::vector<unsigned char>(bytes, bytes + len), what) != 0;
+    bad |= close(fd) != 0;
+    if (bad || replacefile(temp.c_str(), path) < 0) {
         remove(temp.c_str());
         why = std::string("cannot write ") + path;
         return 1;

@@ -6,6 +6,7 @@
 #include "common/toolkit.h"
 #include "gfx/Pngfile.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -76,7 +77,7 @@ static int drawpicture(const char* src, const char* out, const char* png)
         bad = savepng(out, bmp);
     } else {
         std::string tmp = std::string(out) + ".tmp";
-        bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || rename(tmp.c_str(), out) != 0;
+        bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || replacefile(tmp.c_str(), out) < 0;
         if (bad) {
             remove(tmp.c_str());
             fprintf(stderr, "vekart: %s: cannot write the PCX picture\n", out);
