@@ -67,7 +67,7 @@ fuzz-deps:
 build-fuzz: fuzz-deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target demodata fuzzers
+	@cmake --build build-fuzz -j $(JOBS) --target demodata demoogg fuzzers
 
 fuzz: build-fuzz
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)

@@ -66,8 +66,19 @@ static double floorcopy()
     return best;
 }
 
-// A tick with the player walking to and fro, so that the view scrolls; or
+// Ticks with the player walking to and fro, so that the view scrolls; or
 // with the game menu open.
+static void walk(benchmark::State& st, int menu, int whole)
+{
+    long n = 0;
+    for (auto _ : st) {
+        Mapent& p = map.entities[0];
+        if (!menu && p.step == 0)
+            (n++ / 8) % 2 ? p.moveleft(1) : p.moveright(1);
+        step(whole);
+    }
+}
+
 static void ticks(benchmark::State& st, const char* mapname, int lines, int menu, int whole)
 {
     if (settle(mapname)) {
@@ -79,13 +90,7 @@ static void ticks(benchmark::State& st, const char* mapname, int lines, int menu
         menusys.startup(1);
         paused = 4;
     }
-    long n = 0;
-    for (auto _ : st) {
-        Mapent& p = map.entities[0];
-        if (!menu && p.step == 0)
-            (n++ / 8) % 2 ? p.moveleft(1) : p.moveright(1);
-        step(whole);
-    }
+    walk(st, menu, whole);
     gfx.blitme();
     if (menu) {
         gfx.clearover();
@@ -101,6 +106,31 @@ BENCHMARK_CAPTURE(ticks, menu, "TOWN.VEK", 0, 1, 1);
 BENCHMARK_CAPTURE(ticks, picture_town, "TOWN.VEK", 0, 0, 0);
 BENCHMARK_CAPTURE(ticks, picture_worldmap, "WORLD.VEK", 0, 0, 0);
 BENCHMARK_CAPTURE(ticks, picture_menu, "TOWN.VEK", 0, 1, 0);
+
+// A tick of the town after scripts changed a hundred cells of its ground and
+// upper grids, all in view, and it was left and entered again (so the load
+// put them back).
+static void tick_town_100_changed_cells(benchmark::State& st)
+{
+    if (settle("TOWN.VEK")) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    int x0 = map.entities[0].xpos - 5, y0 = map.entities[0].ypos - 5;
+    for (int i = 0; i < 100; i++) {
+        int x = x0 + i % 10, y = y0 + i / 10;
+        map.changetile(i % 2 ? GRIDUPPER : GRIDGROUND, x, y, map.ground[(y + 3) * MAPW + x]);
+    }
+    if (settle("WORLD.VEK") || settle("TOWN.VEK")) {
+        st.SkipWithError("map did not load");
+        return;
+    }
+    walk(st, 0, 1);
+    gfx.blitme();
+    map.changes.clear();
+    map.load("TOWN.VEK");
+}
+BENCHMARK(tick_town_100_changed_cells);
 
 // A tick of the town with a question open, waiting for the player: the box
 // with its words and three answers, the pointer over them, the click areas

@@ -72,6 +72,7 @@ void fuzzreset(const char* name)
     gamevars.vars = started.vars;
     memcpy(gamevars.inventory, started.inventory, sizeof started.inventory);
     memcpy(gamevars.invcount, started.invcount, sizeof started.invcount);
+    map.changes.clear();
     if (map.load(name)) {
         fprintf(stderr, "fuzz: the map %s does not load\n", name);
         exit(1);

@@ -14,7 +14,8 @@ void fuzzgame();
 void fuzzfile(const std::string& name, const uint8_t* data, size_t size);
 
 // Back to walking on the map (loaded again) with no script, menu, weather or
-// wipe, and the party, inventory and variables as the game started them.
+// wipe, no cell changed, and the party, inventory and variables as the game
+// started them.
 void fuzzreset(const char* map);
 
 // Adds a file to the target's seed corpus (the folder VEK_FUZZ_CORPUS names,

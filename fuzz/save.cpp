@@ -1,20 +1,33 @@
 // Fuzz target: a saved game, through the menu's load (Gamevars::loadgame);
-// the demo game saved at its start is a seed.
+// the demo game saved at its start is a seed, and saved again with cells
+// changed on its map and on another (a save with a changes part).
 #include "fuzzgame.h"
+#include "map/Map.h"
 #include "shell/Vek.h"
 #include "state/gamevars.h"
 #include <fstream>
 #include <sstream>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static void seed(const char* name)
 {
-    fuzzgame();
     if (gamevars.savegame("saves/slot1.sav") == 0) {
         std::ifstream in("saves/slot1.sav", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        fuzzseed("start.sav", s.str());
+        fuzzseed(name, s.str());
     }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzgame();
+    seed("start.sav");
+    map.changetile(GRIDGROUND, 20, 20, 128);
+    map.changetile(GRIDCOLLISION, 20, 20, 0);
+    Tilechange other = {"INN.VEK", GRIDUPPER, 10, 5, 157};
+    map.changes.push_back(other);
+    seed("changed.sav");
+    map.changes.clear();
     return 0;
 }
 

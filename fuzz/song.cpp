@@ -14,16 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
-                                                              dumb_read_s3m_quick, dumb_read_it_quick};
     fuzzgame();
     char why[WHYSIZE];
     int format = songformat(data, size);
     if (checksong(format, data, size, why))
         return 0;
-    DUMBFILE* f = dumbfile_open_memory((const char*)data, (long)size);
-    DUH* duh = readers[format](f);
-    dumbfile_close(f);
+    DUH* duh = readsong(format, data, size);
     if (duh) {
         DUH_SIGRENDERER* r = duh_start_sigrenderer(duh, 0, 2, 0);
         static short out[2 * 4096];

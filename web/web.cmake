@@ -1,9 +1,9 @@
 # The game for the web (emscripten): the game library with the browser's
 # device layer (src/shell/Web.cpp) in place of the desktop's, over Allegro,
-# DUMB, libpng and zlib built for wasm by tools/deps-from-source into
+# DUMB, libpng, zlib, libogg and libvorbis built for wasm by tools/deps-from-source into
 # VEK_DEPS; the program (vek.js, vek.wasm: web/page.cmake makes its page);
 # and the recorded frame-hash walks built for wasm, run under node.
-set(VEK_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Allegro, DUMB, libpng and zlib built for the web")
+set(VEK_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Allegro, DUMB, libpng, zlib, libogg and libvorbis built for the web")
 set(VEK_DEMO_DIR ${CMAKE_SOURCE_DIR}/data)
 
 # Header-only nlohmann-json from Debian, seen without the rest of /usr/include.
@@ -23,7 +23,7 @@ target_compile_options(vekcore PUBLIC -Wno-reserved-user-defined-literal)
 # The fast drawing's SSE2 and SSSE3 run on wasm's SIMD; the processor check
 # that chooses SSSE3 has no wasm form, and the answer there is always yes.
 target_compile_options(vekcore PRIVATE -msimd128 -mssse3 "-D__builtin_cpu_init()=" "-D__builtin_cpu_supports(x)=1")
-foreach(lib aldmb dumb alleg png z)
+foreach(lib aldmb dumb alleg png z vorbisfile vorbis ogg)
   target_link_libraries(vekcore PUBLIC ${VEK_DEPS}/lib/lib${lib}.a)
 endforeach()
 # The main loop sleeps in the browser as it does on the desktop (ASYNCIFY

@@ -845,6 +845,16 @@
    <property name="name" value="sand inner se"/>
   </properties>
  </tile>
+ <tile id="156">
+  <properties>
+   <property name="name" value="lever off"/>
+  </properties>
+ </tile>
+ <tile id="157">
+  <properties>
+   <property name="name" value="lever on"/>
+  </properties>
+ </tile>
  <tile id="248">
   <properties>
    <property name="name" value="trail sand"/>

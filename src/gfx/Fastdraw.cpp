@@ -38,7 +38,7 @@ static void selectrow(uint16_t* d, const uint16_t* s, int n, uint16_t mask)
 
 void Sheet::make(BITMAP* sheet)
 {
-    owner = sheet;
+    pic = sheet;
     cols = (sheet->w + 15) / 16;
     rowclass = std::vector<unsigned char>((size_t)sheet->h * cols, EMPTY);
     uint16_t mask = bitmap_mask_color(sheet);
@@ -60,13 +60,11 @@ void Sheet::make(BITMAP* sheet)
     }
 }
 
-void Sheet::draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h)
+void Sheet::draw(BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h)
 {
-    if (sheet != owner)
-        make(sheet);
     // The library's clipping of a blit: to the source, then to the clip
     // rectangle of the destination.
-    if (sx >= sheet->w || sy >= sheet->h || dx >= dest->cr || dy >= dest->cb)
+    if (sx >= pic->w || sy >= pic->h || dx >= dest->cr || dy >= dest->cb)
         return;
     if (sx < 0) {
         w += sx;
@@ -78,10 +76,10 @@ void Sheet::draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, in
         dy -= sy;
         sy = 0;
     }
-    if (sx + w > sheet->w)
-        w = sheet->w - sx;
-    if (sy + h > sheet->h)
-        h = sheet->h - sy;
+    if (sx + w > pic->w)
+        w = pic->w - sx;
+    if (sy + h > pic->h)
+        h = pic->h - sy;
     if (dx < dest->cl) {
         dx -= dest->cl;
         w += dx;
@@ -98,19 +96,29 @@ void Sheet::draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, in
         w = dest->cr - dx;
     if (dy + h > dest->cb)
         h = dest->cb - dy;
-    if (w <= 0 || h <= 0)
+    // Each 16-pixel column of the sheet the draw crosses, by its own classes.
+    for (int x = sx, end = sx + w; x < end;) {
+        int next = std::min(end, (x / 16 + 1) * 16);
+        column(dest, x / 16, x, sy, dx + x - sx, dy, next - x, h);
+        x = next;
+    }
+}
+
+// The part of one column of 16 from sx, w pixels wide (w <= 16), already clipped.
+void Sheet::column(BITMAP* dest, int c, int sx, int sy, int dx, int dy, int w, int h)
+{
+    if (h <= 0)
         return;
-    uint16_t mask = bitmap_mask_color(sheet);
+    uint16_t mask = bitmap_mask_color(pic);
     const __m128i m = _mm_set1_epi16((short)mask);
-    int c = sx / 16, onecolumn = (sx + w - 1) / 16 == c;
-    const unsigned char* classes = &rowclass[(size_t)c * sheet->h + sy];
+    const unsigned char* classes = &rowclass[(size_t)c * pic->h + sy];
     if (h == 16) { // a whole tile's rows: all mask colour, or all opaque
         __m128i k = _mm_loadu_si128((const __m128i*)classes);
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(k, _mm_setzero_si128())) == 0xFFFF)
             return;
         if (w == 16 && _mm_movemask_epi8(_mm_cmpeq_epi8(k, _mm_set1_epi8(OPAQUE))) == 0xFFFF) {
             for (int r = 0; r < 16; r++) {
-                const __m128i* s = (const __m128i*)(row16(sheet, sy + r) + sx);
+                const __m128i* s = (const __m128i*)(row16(pic, sy + r) + sx);
                 __m128i* d = (__m128i*)(row16(dest, dy + r) + dx);
                 _mm_storeu_si128(d, _mm_loadu_si128(s));
                 _mm_storeu_si128(d + 1, _mm_loadu_si128(s + 1));
@@ -119,12 +127,12 @@ void Sheet::draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, in
         }
     }
     for (int r = 0; r < h; r++) {
-        int cls = onecolumn ? (int)classes[r] : (int)MIXED;
+        int cls = classes[r];
         if (cls == EMPTY)
             continue;
-        const uint16_t* s = row16(sheet, sy + r) + sx;
+        const uint16_t* s = row16(pic, sy + r) + sx;
         uint16_t* d = row16(dest, dy + r) + dx;
-        if (w == 16) { // a whole row of a cell: two blocks of 8
+        if (w == 16) { // a whole row of a column: two blocks of 8
             __m128i a = _mm_loadu_si128((const __m128i*)s), b = _mm_loadu_si128((const __m128i*)(s + 8));
             if (cls == MIXED) {
                 __m128i ka = _mm_cmpeq_epi16(a, m), kb = _mm_cmpeq_epi16(b, m);

@@ -7,19 +7,24 @@
 #include <cstdint>
 #include <vector>
 
-// A picture sheet in columns of 16 pixels: each pixel row of each column is
-// all mask colour (skipped), opaque (copied whole) or mixed (selected). Made
-// when a sheet loads (and at the first draw from a bitmap it was not made
-// from); a sheet drawn on afterwards must be made again.
+// A picture sheet (tiles, sprites) with its classes, in columns of 16
+// pixels: each pixel row of each column is all mask colour (skipped), opaque
+// (copied whole) or mixed (selected). The classes belong to the sheet: they
+// are made with it when it loads, and a sheet drawn on afterwards must be
+// made again.
 class Sheet {
 public:
-    BITMAP* owner = nullptr; // the bitmap the classes were made from
+    BITMAP* pic = nullptr; // the picture; its owner frees it
     int cols = 0;
     std::vector<unsigned char> rowclass; // [x / 16 * height + y]
 
-    void make(BITMAP* sheet);
-    // masked_blit(sheet, dest, sx, sy, dx, dy, w, h), clipped as the library clips.
-    void draw(BITMAP* sheet, BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h);
+    void make(BITMAP* sheet); // pic becomes sheet, classified
+    // masked_blit(pic, dest, sx, sy, dx, dy, w, h) for any position and size,
+    // clipped as the library clips.
+    void draw(BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h);
+
+private:
+    void column(BITMAP* dest, int c, int sx, int sy, int dx, int dy, int w, int h);
 };
 
 // The rows of a 320x240 layer that may hold pixels other than the mask

@@ -42,7 +42,7 @@ int Gfx::init()
     bigbuffer = create_bitmap(640, 480);
     pic = create_bitmap(320, 240);
     overlay = create_bitmap(320, 240);
-    tiles = create_bitmap(128, 512);
+    BITMAP* t = create_bitmap(128, 512);
     shown = create_bitmap(320, 240);
     held = create_bitmap(320, 240);
     scale = 2;
@@ -57,17 +57,18 @@ int Gfx::init()
     clear_to_color(overlay, makecol(255, 0, 255));
     erased(pic, 0, 0, 319, 239);
     erased(overlay, 0, 0, 319, 239);
-    clear_bitmap(tiles);
+    clear_bitmap(t);
+    tiles.make(t);
     set_trans_blender(0, 0, 0, 64);
     floormap.make(floorrow);
     myfont = loadfont("gfx/myfont.dat", "myfont");
     if (!myfont)
         return 1;
     // The sprite sheet is the same for every map: it is read once, here.
-    sprites = loadpicture("gfx/sprites.pcx", 0);
-    if (!sprites)
+    BITMAP* s = loadpicture("gfx/sprites.pcx");
+    if (!s)
         return 1;
-    spritetable.make(sprites);
+    sprites.make(s);
     return 0;
 }
 
@@ -75,7 +76,7 @@ int Gfx::init()
 // cut to 320x240, a smaller one has black beside and below it.
 static BITMAP* loadbackground(const char* path)
 {
-    BITMAP* p = loadpicture(path, 0);
+    BITMAP* p = loadpicture(path);
     if (!p || (p->w == 320 && p->h == 240))
         return p;
     BITMAP* b = create_bitmap(320, 240);
@@ -91,7 +92,7 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
     snprintf(tilepath, sizeof tilepath, "GFX/%s", tilesheet);
     snprintf(backpath, sizeof backpath, "GFX/%s", backdrop);
     soundsys.keepGroovin();
-    BITMAP* t = loadpicture(tilepath, 0);
+    BITMAP* t = loadpicture(tilepath);
     soundsys.keepGroovin();
     BITMAP* b = t ? loadbackground(backpath) : nullptr;
     if (!b) {
@@ -100,11 +101,10 @@ int Gfx::loadtiles(const char* tilesheet, const char* backdrop)
             destroy_bitmap(t);
         return 1;
     }
-    destroy_bitmap(tiles);
+    destroy_bitmap(tiles.pic);
     destroy_bitmap(background);
-    tiles = t;
+    tiles.make(t);
     background = b;
-    tiletable.make(tiles);
     // The next tick starts from the new background; a picture composed in
     // this tick is kept aside until its frame has been shown or read.
     if (pending && !holding) {
@@ -119,9 +119,9 @@ void Gfx::puttile(int x, int y, int tile, int xoff, int yoff)
 {
     int sx = (tile % 8) * 16, sy = (tile / 8) * 16, dx = x * 16 - xoff, dy = y * 16 - yoff;
     if (slow)
-        masked_blit(tiles, buffer, sx, sy, dx, dy, 16, 16);
+        masked_blit(tiles.pic, buffer, sx, sy, dx, dy, 16, 16);
     else
-        tiletable.draw(tiles, buffer, sx, sy, dx, dy, 16, 16);
+        tiles.draw(buffer, sx, sy, dx, dy, 16, 16);
 }
 
 void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, int walking, int phase)
@@ -133,9 +133,9 @@ void Gfx::putsprite(int x, int y, short sprite, int xoff, int yoff, int facing, 
         return;
     int sx = (facing + frame) * 16, sy = sprite * 32, dx = x * 16 + xoff, dy = y * 16 + yoff - 16;
     if (slow)
-        masked_blit(sprites, buffer, sx, sy, dx, dy, 16, 32);
+        masked_blit(sprites.pic, buffer, sx, sy, dx, dy, 16, 32);
     else
-        spritetable.draw(sprites, buffer, sx, sy, dx, dy, 16, 32);
+        sprites.draw(buffer, sx, sy, dx, dy, 16, 32);
 }
 
 void Gfx::renderfloor()
@@ -171,7 +171,7 @@ void Gfx::composelayers()
     }
     // The pointer, in the menu and over the answers of a question.
     if (paused == 4 || (paused == 3 && scripting.state == Scripting::askwait))
-        masked_blit(sprites, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
+        masked_blit(sprites.pic, buffer, 16, 0, mouse_x, mouse_y, 8, 8);
 }
 
 // The picture the next frame is made from: the one composed last (kept
@@ -243,7 +243,7 @@ void Gfx::unload()
     if (myfont)
         destroy_font(myfont);
     myfont = nullptr;
-    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites, &tiles, &pic, &shown, &held};
+    BITMAP** all[] = {&background, &floorbuf, &buffer, &bigbuffer, &overlay, &sprites.pic, &tiles.pic, &pic, &shown, &held};
     for (BITMAP** b : all) {
         if (*b)
             destroy_bitmap(*b);

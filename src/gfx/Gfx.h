@@ -25,13 +25,12 @@ public:
     BITMAP* overlay;
     BITMAP* bigbuffer;
     BITMAP* background;
-    BITMAP* sprites;
-    BITMAP* tiles;
-    // The composition's tables: the sheets' row classes, the rows the picture
-    // and text layers hold, the tilt of the world floor. With slow set, the
-    // tick is drawn through the library's own calls instead (the reference
-    // the tables are checked against).
-    Sheet tiletable, spritetable;
+    Sheet sprites; // the sprite sheet, read once at start-up
+    Sheet tiles;   // the map's tile sheet
+    // The composition's tables: the rows the picture and text layers hold,
+    // the tilt of the world floor (and the sheets' row classes above). With
+    // slow set, the tick is drawn through the library's own calls instead
+    // (the reference the tables are checked against).
     Layerrows picrows, overrows;
     Floormap floormap;
     int slow;
@@ -80,12 +79,13 @@ public:
 
 extern Gfx gfx;
 
-// Loads a picture, BMP (Windows or OS/2), LBM, PCX or TGA as its content
-// says (only PCX when pcxonly), after checking the whole file; at most
-// 16M pixels of any size. Returns NULL with a one-line message naming the file.
-BITMAP* loadpicture(const char* path, int pcxonly);
+// Loads a picture, BMP (Windows or OS/2), LBM, PCX, PNG or TGA as its
+// content says, after checking the whole file; at most 16M pixels of any
+// size; PNG pixels less than half opaque become the mask colour. Returns
+// NULL with a one-line message naming the file.
+BITMAP* loadpicture(const char* path);
 // Why loadpicture refuses the file, or NULL: the same check, without loading.
-const char* picturefault(const char* path, int pcxonly);
+const char* picturefault(const char* path);
 // Why the datafile at path cannot give the font object named object (the
 // name matched without regard to case), or NULL when the library may read it.
 const char* fontfault(const char* path, const char* object);

@@ -46,6 +46,23 @@ void plainbmp8(Picfile& f, const std::vector<unsigned char>& rows, const unsigne
     f.reader = load_bmp_pf;
 }
 
+void plainbmp24(Picfile& f, const std::vector<unsigned>& argb)
+{
+    long stride = bmpstride(f.w, 24);
+    bmphead(f.plain, f.w, f.h, 24, 0, 0, stride * f.h);
+    f.plain.reserve(f.plain.size() + stride * f.h);
+    for (int y = f.h - 1; y >= 0; y--) {
+        for (int x = 0; x < f.w; x++) {
+            unsigned c = argb[(size_t)y * f.w + x];
+            f.plain.push_back(c & 255);
+            f.plain.push_back(c >> 8 & 255);
+            f.plain.push_back(c >> 16 & 255);
+        }
+        f.plain.resize(f.plain.size() + stride - 3 * f.w);
+    }
+    f.reader = load_bmp_pf;
+}
+
 // RLE8 or RLE4 data from `at` into 8-bit rows, top row first. A packet may
 // reach into the padding of its row, which is then dropped.
 static const char* unrle(const Picfile& f, size_t at, int four, std::vector<unsigned char>& rows)
@@ -226,7 +243,8 @@ const char* checklbm(Picfile& f)
     int chunky = memcmp(f.p + 8, "PBM ", 4) == 0;
     if (!chunky && memcmp(f.p + 8, "ILBM", 4) != 0)
         return "LBM file holds neither an ILBM nor a PBM picture";
-    if ((unsigned long)f.be32(4) > f.n - 8)
+    // The FORM's length counts its kind ("ILBM") and its chunks.
+    if ((unsigned long)f.be32(4) > f.n - 8 || f.be32(4) < 4)
         return "LBM picture is cut short";
     size_t end = 8 + f.be32(4), at = 12, body = 0, bodyend = 0;
     int planes = -1, masking = 0, packed = 0;

@@ -36,7 +36,11 @@ const char* checkpcx(Picfile& f);
 const char* checkbmp(Picfile& f);
 const char* checklbm(Picfile& f);
 const char* checktga(Picfile& f);
+const char* checkpng(Picfile& f); // in Pngfile.cpp
 
 // A paletted picture as a plain bottom-up 8-bit BMP: rows top row first,
 // w bytes each; the palette as 256 RGB triples of 0-255.
 void plainbmp8(Picfile& f, const std::vector<unsigned char>& rows, const unsigned char* rgb);
+// A picture of 0xAARRGGBB pixels (alpha ignored), top row first, as a plain
+// bottom-up 24-bit BMP.
+void plainbmp24(Picfile& f, const std::vector<unsigned>& argb);

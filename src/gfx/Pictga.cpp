@@ -5,7 +5,7 @@
 
 const char* checktga(Picfile& f)
 {
-    const char* none = "not a BMP, LBM, PCX or TGA picture";
+    const char* none = "not a BMP, LBM, PCX, PNG or TGA picture";
     if (!f.has(0, 18))
         return none;
     const unsigned char* h = f.p;

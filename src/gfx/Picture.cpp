@@ -1,7 +1,8 @@
 // Picture loading for tile sheets, backgrounds, the sprite sheet and script
-// pictures, at map loads and script steps, never per tick: the format is
-// found from the file's content, and the file is checked whole and handed
-// to the library's reader in a plain form, from memory. PCX lives here too.
+// pictures, at map loads and script steps, never per tick: the format (BMP,
+// LBM, PCX, PNG or TGA) is found from the file's content, and the file is
+// checked whole and handed to the library's reader in a plain form, from
+// memory. PCX lives here too.
 #include "gfx/Gfx.h"
 #include "gfx/Picformat.h"
 #include "shell/Files.h"
@@ -99,7 +100,7 @@ const char* checkpcx(Picfile& f)
 
 // Reads and checks the whole file. The format is found by content: by the
 // mark each format begins with, and TGA, which has none, last.
-static const char* readpicture(const char* path, int pcxonly, std::vector<unsigned char>& data, Picfile& f)
+static const char* readpicture(const char* path, std::vector<unsigned char>& data, Picfile& f)
 {
     switch (readbounded(path, data, 8L * PICTUREPIXELS)) {
     case READ_CANNOTOPEN:
@@ -111,12 +112,10 @@ static const char* readpicture(const char* path, int pcxonly, std::vector<unsign
     }
     f.p = data.data();
     f.n = data.size();
-    if (pcxonly)
-        return checkpcx(f);
     static const struct {
         const char* mark;
         const char* (*check)(Picfile&);
-    } kinds[] = {{"BM", checkbmp}, {"FORM", checklbm}, {"\x0a", checkpcx}};
+    } kinds[] = {{"BM", checkbmp}, {"FORM", checklbm}, {"\x0a", checkpcx}, {"\x89PNG", checkpng}};
     const char* first = nullptr;
     for (const auto& k : kinds)
         if (f.n >= strlen(k.mark) && memcmp(f.p, k.mark, strlen(k.mark)) == 0) {
@@ -129,19 +128,19 @@ static const char* readpicture(const char* path, int pcxonly, std::vector<unsign
     return why && first ? first : why;
 }
 
-const char* picturefault(const char* path, int pcxonly)
+const char* picturefault(const char* path)
 {
     std::vector<unsigned char> data;
     Picfile f;
-    return readpicture(path, pcxonly, data, f);
+    return readpicture(path, data, f);
 }
 
-BITMAP* loadpicture(const char* path, int pcxonly)
+BITMAP* loadpicture(const char* path)
 {
     std::vector<unsigned char> data;
     Picfile f;
     f.asread = 0;
-    const char* why = readpicture(path, pcxonly, data, f);
+    const char* why = readpicture(path, data, f);
     BITMAP* bmp = nullptr;
     if (!why) {
         Memread m = {f.asread ? f.p : f.plain.data(), (long)(f.asread ? f.n : f.plain.size()), 0};

@@ -14,7 +14,42 @@
 #include <cstdio>
 #include <cstring>
 
-Map::Map() : track(0), animcount(0) {}
+const char* const gridnames[NGRIDS] = {"ground", "upper", "collision"};
+
+Map::Map() : track(0), animcount(0), filename() {}
+
+unsigned char* Map::grid(int which)
+{
+    unsigned char* grids[NGRIDS] = {ground, upper, collision};
+    return grids[which];
+}
+
+int Map::changetile(int which, int x, int y, int tile)
+{
+    grid(which)[y * MAPW + x] = tile;
+    // A map loaded from a save that could not tell its file keeps the cell
+    // in its grids (and in a save made now) but cannot be found again.
+    if (!filename[0])
+        return 0;
+    for (Tilechange& c : changes)
+        if (c.grid == which && c.x == x && c.y == y && strcmp(c.map, filename) == 0) {
+            c.tile = tile;
+            return 0;
+        }
+    if (changes.size() >= MAXCHANGES) {
+        fprintf(stderr, "vek: %s: more than %d cells changed in this game; this one lasts only while the map is shown\n",
+                shown(filename).text, (int)MAXCHANGES);
+        return 1;
+    }
+    Tilechange c = {};
+    memcpy(c.map, filename, sizeof c.map);
+    c.grid = which;
+    c.x = x;
+    c.y = y;
+    c.tile = tile;
+    changes.push_back(c);
+    return 0;
+}
 
 static int ongrid(int x, int y)
 {
@@ -37,8 +72,9 @@ int Map::load(const char* name)
 {
     if (!goodname("map", name, 31))
         return 1;
-    char path[48];
+    char path[48], newname[32];
     snprintf(path, sizeof path, "MAPS/%s", name);
+    snprintf(newname, sizeof newname, "%s", name);
 
     // The whole file is read and checked before anything of the current map
     // is touched, so a bad file leaves the game where it was.
@@ -110,6 +146,11 @@ int Map::load(const char* name)
         name[15] = 0;
     if (strcmp(tilename, "WORLDMAP.PCX") == 0)
         worldmap = 1;
+    // What scripts changed on this map stays changed, however often it is left.
+    memcpy(filename, newname, sizeof filename);
+    for (const Tilechange& c : changes)
+        if (strcmp(c.map, filename) == 0)
+            grid(c.grid)[c.y * MAPW + c.x] = c.tile;
     for (int i = 0; i < n; i++) {
         readent = Mapent();
         getfields(&data[MAPHEADER + (size_t)i * ENTRECORD], entityfields(readent).data(), MAPENTFIELDS);

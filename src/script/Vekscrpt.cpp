@@ -519,8 +519,8 @@ static const struct Command {
              return 0;
          // The picture layer stays one 320x240 surface: the picture's top
          // left is copied into it, and one that cannot be loaded leaves it
-         // as it was. Whatever its name, the file is read as a PCX.
-         BITMAP* p = loadpicture(path, 1);
+         // as it was. The file is read as its content says, whatever its name.
+         BITMAP* p = loadpicture(path);
          if (p) {
              clear_to_color(gfx.pic, makecol(255, 0, 255));
              blit(p, gfx.pic, 0, 0, 0, 0, 320, 240);
@@ -578,6 +578,36 @@ static const struct Command {
      }},
     {"changespeed", [](Scripting& s, char*) {
          s.state = Scripting::speedarg;
+         return 0;
+     }},
+    {"changetile", [](Scripting& s, char*) {
+         // changetile GRID X Y TILE: a bridge appears, a door opens, a wall
+         // falls. All four words are read before any is judged, so a wrong
+         // one costs the command and nothing after it.
+         s.grabword();
+         char grid[40];
+         strcpy(grid, s.word);
+         int which = -1;
+         for (int g = 0; g < NGRIDS; g++)
+             if (is(grid, gridnames[g]))
+                 which = g;
+         int at[3];
+         for (int& v : at) {
+             s.grabword();
+             v = s.getnumber();
+         }
+         int x = at[0], y = at[1], tile = at[2];
+         if (which < 0)
+             fprintf(stderr, "vek: %s: \"changetile %s\": the grids are ground, upper and collision; nothing done\n",
+                     shown(s.filename).text, shown(grid).text);
+         else if (x < 0 || x >= MAPW || y < 0 || y >= MAPH)
+             fprintf(stderr, "vek: %s: \"changetile %s %d %d\": the map's cells are 0 to 127 each way; nothing done\n",
+                     shown(s.filename).text, grid, x, y);
+         else if (tile < 0 || tile > 255)
+             fprintf(stderr, "vek: %s: \"changetile %s %d %d %d\": a cell holds 0 to 255; nothing done\n",
+                     shown(s.filename).text, grid, x, y, tile);
+         else
+             map.changetile(which, x, y, tile);
          return 0;
      }},
     {"playsound", [](Scripting& s, char*) {

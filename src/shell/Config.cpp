@@ -170,11 +170,18 @@ int usesettings(const char* name)
 int configint(const char* section, const char* key, int def, int lo, int hi)
 {
     // As get_config_int: a missing or empty value gives def, else the
-    // leading number in any base C writes (12abc is 12, 0x10 is 16).
+    // leading number in any base C writes (12abc is 12, 0x10 is 16); a
+    // value with no number at all (abc) is reported and gives def.
     const char* text = get_config_string(section, key, nullptr);
     if (!text || !*text)
         return def;
-    long v = strtol(text, nullptr, 0);
+    char* end;
+    long v = strtol(text, &end, 0);
+    if (end == text) {
+        fprintf(stderr, "vek: %s: [%s] %s = %s is not a number; %d taken\n", shown(configfrom(section, key)).text,
+                section, key, shown(text).text, def);
+        return def;
+    }
     if (v >= lo && v <= hi)
         return (int)v;
     int near = v < lo ? lo : hi;

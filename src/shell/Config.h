@@ -29,7 +29,8 @@ const char* configfrom(const char* section, const char* key);
 
 // A key of the current file read as get_config_int reads it (a leading
 // number, the rest ignored; a missing or empty key gives def), clamped to
-// lo..hi with one line on standard error naming the file, key and value.
+// lo..hi with one line on standard error naming the file, key and value;
+// a value that holds no number gives def, with such a line.
 int configint(const char* section, const char* key, int def, int lo, int hi);
 
 // The sections of a settings file and the keys the game reads in each.

@@ -54,6 +54,7 @@ static void lookforpad()
 
 int Device::install()
 {
+    quietreports();
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
@@ -93,7 +94,7 @@ std::vector<unsigned long> iconpixels()
     if (!there)
         return {};
     fclose(there);
-    BITMAP* pic = loadpicture(path, 0);
+    BITMAP* pic = loadpicture(path);
     if (!pic)
         return {};
     if (pic->w > ICONMAX || pic->h > ICONMAX) {
@@ -126,6 +127,7 @@ int Device::screenmode(int full, int want)
     set_color_depth(16);
     wantscale = want;
     picx = picy = 0;
+    int wasfull = fullscreen;
     fullscreen = 0;
     if (headless) {
         scale = want > 0 ? want : 2;
@@ -158,7 +160,7 @@ int Device::screenmode(int full, int want)
     // beside its panels; a larger one asked for is taken down to it.
     int roomw = dw, roomh = dh;
     if (desktop)
-        windowroom(dw, dh, &roomw, &roomh);
+        windowroom(dw, dh, wasfull, &roomw, &roomh);
     int fit = desktop ? fitscale(roomw, roomh) : 2;
     scale = want > 0 ? want : fit;
     if (desktop && scale > fit) {
@@ -170,18 +172,21 @@ int Device::screenmode(int full, int want)
         fprintf(stderr, "vek: cannot open a %dx%d 16-bit window: %s\n", 320 * scale, 240 * scale, allegro_error);
         return 1;
     }
-    windowfull(0, 1);
+    if (wasfull)
+        windowfull(0, 1);
     clear_bitmap(screen);
     return 0;
 }
 
-// The real pointer, read in window pixels, as the game pixel it lies on (the
-// borders of full screen count as the picture's nearest edge).
+// The real pointer, read in window pixels, as the game pixel it lies on. Its
+// range is the game's mouse range, 0..320 and 0..240 (one past the picture,
+// as input scripts may put it): the borders of full screen count as the
+// picture's nearest edge, or the pixel one past it.
 static void readmouse()
 {
     int wx = mouse_pos >> 16, wy = mouse_pos & 0xffff;
-    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 319);
-    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 239);
+    mouse_x = std::clamp((wx - device.picx) / device.scale, 0, 320);
+    mouse_y = std::clamp((wy - device.picy) / device.scale, 0, 240);
 }
 
 // Alt+Enter between full screen and the window; the Enter it takes is not
@@ -191,8 +196,19 @@ static void fullscreenchord()
     int held = (key[KEY_ALT] || key[KEY_ALTGR]) && key[KEY_ENTER];
     if (held)
         key[KEY_ENTER] = 0;
-    if (held && !device.altenter && device.screenmode(!device.fullscreen, device.wantscale) == 0)
+    if (held && !device.altenter) {
+        // A mode that cannot be opened leaves the library with no screen:
+        // the game goes back to the one it came from.
+        int was = device.fullscreen;
+        if (device.screenmode(!was, device.wantscale) != 0) {
+            fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
+            if (device.screenmode(was, device.wantscale) != 0) {
+                fprintf(stderr, "vek: no screen to play on; the game ends\n");
+                exit(1);
+            }
+        }
         gfx.setscale(device.scale);
+    }
     device.altenter = held;
 }
 
@@ -217,6 +233,14 @@ void Device::setmouse(int x, int y)
         position_mouse(picx + x * scale + scale / 2, picy + y * scale + scale / 2);
     mouse_x = x;
     mouse_y = y;
+}
+
+void Device::settitle(const char* title)
+{
+    char text[TITLEMAX + 1];
+    snprintf(text, sizeof text, "%s", title);
+    if (!headless)
+        set_window_title(text);
 }
 
 void Device::show(BITMAP* frame, int y, int h)

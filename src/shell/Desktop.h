@@ -19,8 +19,9 @@ void windowicon();
 // the window (shown 0) and once it has (shown 1).
 void windowfull(int on, int shown);
 // The room a window has on a desktop of dw x dh: its work area (less the
-// panels) less the window's frame.
-void windowroom(int dw, int dh, int* w, int* h);
+// panels) less the window's frame (full: coming from full screen, which
+// has none).
+void windowroom(int dw, int dh, int full, int* w, int* h);
 // The window's events, read on the main thread at each tick and before the
 // game sleeps: keys, pointer, the close button, the window destroyed.
 void windowevents();
@@ -29,6 +30,10 @@ void windowevents();
 // most 256x256): its width, its height, then its pixels row by row as
 // 0xAARRGGBB, the mask colour transparent. Empty when there is none.
 std::vector<unsigned long> iconpixels();
+
+// The system's own reports that are not the player's business (ALSA's, on a
+// machine without a sound card) kept quiet: before anything is installed.
+void quietreports();
 
 // The first gamepad there is, installed as the library's first joystick and
 // read once: 1 when a pad is in use.

@@ -51,7 +51,7 @@ void windowfull(int on, int shown)
     SetWindowPos(w, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED);
 }
 
-void windowroom(int dw, int dh, int* w, int* h)
+void windowroom(int dw, int dh, int, int* w, int* h)
 {
     RECT area{0, 0, dw, dh}, frame{0, 0, 0, 0};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
@@ -73,5 +73,5 @@ int findpad()
     return 0;
 }
 
-// Windows' sound output says nothing of its own.
-void Device::soundopening() {}
+// Windows' libraries say nothing of their own.
+void quietreports() {}

@@ -137,6 +137,8 @@ extern char _xwin[];
 }
 enum { XWIN_WMWINDOW = 0xa938 };
 
+static void xframe(int full);
+
 static void xopen()
 {
     xd.d = XOpenDisplay(nullptr);
@@ -159,40 +161,41 @@ static void xopen()
     XSetClassHint(xd.d, xd.win, &vek);
     XSelectInput(xd.d, xd.win, StructureNotifyMask | PropertyChangeMask);
     XFlush(xd.d);
+    xframe(0); // asked for now, while the window manager can still tell it
 }
 
-// The frame the window manager puts around the window, asked for before the
-// window is first shown and read from the window itself after; 0s where
+// The frame the window manager puts around the window: read from the
+// window while it is one, kept from then on while it is full screen (which
+// has none), and asked for before the window is first shown; 0s where
 // there is no window manager or it does not say within a moment.
-static void xframe()
+static void xframe(int full)
 {
     long v[4];
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4) {
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
-        xd.framed = 1;
-        return;
+    int got = !full && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4;
+    if (!got && !xd.framed && xwm()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xd.win;
+        e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        e.xclient.format = 32;
+        XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(xd.d);
+        for (int wait = 0; wait < 50 && !got; wait++) {
+            got = xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4 && (!full || v[2] || v[3]);
+            if (!got)
+                usleep(10000);
+        }
     }
-    if (xd.framed || !xwm())
+    if (!got)
         return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = xd.win;
-    e.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
-    e.xclient.format = 32;
-    XSendEvent(xd.d, DefaultRootWindow(xd.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(xd.d);
-    for (int wait = 0; wait < 50 && xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) != 4; wait++)
-        usleep(10000);
-    if (xvalues(xd.win, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) == 4)
-        for (int i = 0; i < 4; i++)
-            xd.frame[i] = (int)v[i];
+    for (int i = 0; i < 4; i++)
+        xd.frame[i] = (int)v[i];
     xd.framed = 1;
 }
 
 // The room a window has on the desktop: the work area of the current
 // desktop (the screen less the panels) less the window manager's frame.
-void windowroom(int dw, int dh, int* w, int* h)
+void windowroom(int dw, int dh, int full, int* w, int* h)
 {
     *w = dw;
     *h = dh;
@@ -207,7 +210,7 @@ void windowroom(int dw, int dh, int* w, int* h)
         *w = (int)area[4 * current + 2];
         *h = (int)area[4 * current + 3];
     }
-    xframe();
+    xframe(full);
     *w -= xd.frame[0] + xd.frame[1];
     *h -= xd.frame[2] + xd.frame[3];
 }
@@ -321,13 +324,22 @@ int findpad()
 // exposed parts of the window). The library's ALSA sound output is fed by
 // the same thread, so the thread itself is stopped (_unix_bg_man->exit())
 // only when there is no sound output; its other users, the timer and the
-// X11 driver, do not need it: the timer has a thread of its own.
+// X11 driver, do not need it: the timer has a thread of its own. The hook
+// is set holding the X lock, which the background thread holds while it
+// reads the hook, and stays to the end (with the library's own reading
+// back on that thread while the library shut down, a game closed in the
+// middle of a long tick died of SIGSEGV). Where the hook is already taken, the game
+// leaves it: the events are then read the library's own way, on its
+// background thread.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
 void _xwin_handle_input(void);
+void _xwin_lock(void);
+void _xwin_unlock(void);
 }
 static pthread_t mainthread;
+static int hooked; // 0 not yet tried; 1 the game reads the events; -1 the library does
 
 static void xevents()
 {
@@ -337,10 +349,14 @@ static void xevents()
 
 static void pumpx()
 {
-    if (!_xwin_input_handler) {
+    if (!hooked) {
         mainthread = pthread_self();
-        _xwin_input_handler = xevents;
-        if (!digi_driver || digi_driver->id == DIGI_NONE)
+        _xwin_lock();
+        hooked = _xwin_input_handler ? -1 : 1;
+        if (hooked == 1)
+            _xwin_input_handler = xevents;
+        _xwin_unlock();
+        if (hooked == 1 && (!digi_driver || digi_driver->id == DIGI_NONE))
             _unix_bg_man->exit();
     }
     _xwin_handle_input();
@@ -365,7 +381,7 @@ static void alsaquiet(const char*, int, const char*, int, const char*, ...)
 {
 }
 
-void Device::soundopening()
+void quietreports()
 {
     snd_lib_error_set_handler(alsaquiet);
 }

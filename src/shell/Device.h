@@ -22,6 +22,7 @@ struct Inputstep {
 // directions, the d-pad's, and buttons 1 to 32.
 enum { INPUT_MB1 = 1000, INPUT_MB2, INPUT_STICK, INPUT_DPAD = INPUT_STICK + 4, INPUT_BUTTON = INPUT_DPAD + 4 };
 enum { MAXSCALE = 16 }; // the largest scale a player may ask for
+enum { TITLEMAX = 127 }; // the longest window title
 
 class Device {
 public:
@@ -53,8 +54,8 @@ public:
     void input();  // before each tick: the held state the controls will read
     void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel
+    void settitle(const char* title); // the window's title, cut to TITLEMAX bytes
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
-    void soundopening(); // before the sound output opens: the system's own reports about it kept quiet
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.
     int padway(int way) const;

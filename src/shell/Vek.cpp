@@ -168,7 +168,10 @@ static const char* usage =
     "  --input FILE      keyboard, mouse and gamepad from an input script\n"
     "  --ticks N         end after N logic ticks\n"
     "  --screenshot FILE at the end, write the last frame (640x480 at scale 2) as a PNG file\n"
-    "  --state FILE      at the end, write the game's state as JSON\n";
+    "  --state FILE      at the end, write the game's state as JSON\n"
+    "The player's own gfx.ini, controls.ini and soundsys.ini in $XDG_CONFIG_HOME/vek/ID/\n"
+    "(~/.config/vek/ID/; ID the game's id, \"demo\" for the demo) come over the game's, key\n"
+    "by key.\n";
 
 struct Options {
     int window, timedemo;
@@ -226,8 +229,9 @@ static int options(int argc, char** argv, Options& o)
             if (!value(scale))
                 return 1;
             char* end;
-            o.scale = (int)strtol(scale.c_str(), &end, 10);
-            if (*end || scale.empty() || o.scale < 0 || o.scale > MAXSCALE) {
+            long n = strtol(scale.c_str(), &end, 10); // checked before it is cut to an int
+            o.scale = (int)n;
+            if (*end || scale.empty() || n < 0 || n > MAXSCALE) {
                 fprintf(stderr, "vek: --scale needs a whole number from 0 to %d, not \"%s\"\n", MAXSCALE,
                         scale.c_str());
                 return 1;
@@ -305,11 +309,12 @@ static int startup(int window, int scale)
     paused = 0;
     scriptme = 0;
     startofgame = 1;
-    // The start song and map pass the loaders' name rule as they stand in
-    // the file, before any is cut to fit; a refused song leaves the game
-    // silent, a refused map ends the start-up.
-    static const char* const startkeys[] = {"startsong", "startmap", "id"};
-    static const Configsection startsection[] = {{"startup", startkeys, 3}};
+    // The window's title is the game's. The start song and map pass the
+    // loaders' name rule as they stand in the file, before any is cut to
+    // fit; a refused song leaves the game silent, a refused map ends the
+    // start-up.
+    static const char* const startkeys[] = {"startsong", "startmap", "id", "title"};
+    static const Configsection startsection[] = {{"startup", startkeys, 4}};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
@@ -318,6 +323,7 @@ static int startup(int window, int scale)
     }
     configkeys(startsection, 1);
     configsection(startsection[0]);
+    device.settitle(get_config_string("startup", "title", "Vek"));
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);

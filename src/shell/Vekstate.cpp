@@ -46,7 +46,10 @@ static json gridjson(const unsigned char* grid)
 
 json tojson(const Map& m)
 {
-    return {{"title", TEXT(m.title)}, {"scriptname", TEXT(m.scriptname)}, {"tilename", TEXT(m.tilename)},
+    json changes = json::array();
+    for (const Tilechange& c : m.changes)
+        changes.push_back({{"map", TEXT(c.map)}, {"grid", gridnames[c.grid]}, {"x", c.x}, {"y", c.y}, {"tile", c.tile}});
+    return {{"filename", TEXT(m.filename)}, {"changes", changes}, {"title", TEXT(m.title)}, {"scriptname", TEXT(m.scriptname)}, {"tilename", TEXT(m.tilename)},
             {"backname", TEXT(m.backname)}, {"worldmap", m.worldmap}, {"camx", m.camx}, {"camy", m.camy},
             {"track", m.track}, {"animcount", m.animcount}, {"draworder", m.draworder},
             {"grids", {{"ground", gridjson(m.ground)}, {"upper", gridjson(m.upper)},

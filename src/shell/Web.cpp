@@ -331,9 +331,6 @@ void Device::setmouse(int x, int y)
 }
 
 // Rows of the frame (16-bit 565) as the canvas's RGBA.
-// The browser's sound output says nothing of its own.
-void Device::soundopening() {}
-
 void Device::show(BITMAP* frame, int y, int h)
 {
     static std::vector<uint32_t> rgba;

@@ -1,13 +1,15 @@
-// Soundfile: WAV chunks walked as Allegro's reader walks them, and module
-// layouts walked as far as DUMB needs them whole, every length against the
-// bytes the file has; nothing here allocates by a count read from the file.
+// Soundfile: WAV chunks walked as Allegro's reader walks them, module
+// layouts walked as far as DUMB needs them whole, and Ogg pages walked as
+// libvorbisfile reads them, every length against the bytes the file has;
+// nothing here allocates by a count read from the file.
 #include "sound/Soundfile.h"
 #include "shell/Files.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dumb.h>
 
-const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT"};
+const char* const songformatnames[SONG_FORMATS] = {"none", "XM", "MOD", "S3M", "IT", "Ogg Vorbis"};
 
 static unsigned le16(const unsigned char* p)
 {
@@ -45,6 +47,8 @@ int songformat(const unsigned char* data, size_t size)
         return SONG_IT;
     if (size >= 1084 && modsignature(data + 1080))
         return SONG_MOD;
+    if (size >= 4 && !memcmp(data, "OggS", 4))
+        return SONG_OGG;
     return SONG_NONE;
 }
 
@@ -233,6 +237,14 @@ static int checkxm(Walk& w)
     return 0;
 }
 
+// The rate a sample of an S3M or IT plays at middle C: DUMB divides by it
+// (0 stops the program) and loops for ever on one of 2^31 or more; the
+// trackers write at most 9999999.
+static int playablespeed(unsigned long hz)
+{
+    return hz >= 1 && hz <= 9999999;
+}
+
 // An S3M: its header, orders and the paragraph (16-byte) offsets of its
 // instruments, each an 80-byte header inside the file whose sample data
 // (which DUMB takes memory for first) is inside it too.
@@ -255,6 +267,9 @@ static int checks3m(Walk& w)
         const unsigned char* b = w.d + at;
         if (b[0] != 1)
             continue; // no sample
+        w.pos = at + 32;
+        if (!playablespeed(le32(b + 32)))
+            return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 32));
         size_t bytes = le32(b + 16) << (b[31] >> 1 & 1) << (b[31] >> 2 & 1);
         at = 16 * ((size_t)b[13] << 16 | le16(b + 14));
         w.pos = at;
@@ -298,6 +313,10 @@ static int checkit(Walk& w)
         const unsigned char* b = w.d + w.pos;
         if (sample) {
             int flags = b[0x12];
+            if (flags & 1 && !playablespeed(le32(b + 0x3c))) {
+                w.pos += 0x3c;
+                return w.fault("a sample played at %lu Hz, which DUMB cannot play", le32(b + 0x3c));
+            }
             if ((flags & 13) == 13)
                 return w.fault("a compressed stereo sample (flags 0x%02lx), which DUMB cannot read", flags);
             // DUMB takes memory for the length first; a compressed sample
@@ -343,6 +362,64 @@ static int checkit(Walk& w)
     return 0;
 }
 
+// The checksum of an Ogg page (its own checksum field taken as zero).
+static unsigned long oggcrc(const unsigned char* p, size_t n)
+{
+    static unsigned long table[256];
+    if (!table[1])
+        for (unsigned i = 0; i < 256; i++) {
+            unsigned long r = (unsigned long)i << 24;
+            for (int k = 0; k < 8; k++)
+                r = (r & 0x80000000UL ? r << 1 ^ 0x04c11db7UL : r << 1) & 0xffffffffUL;
+            table[i] = r;
+        }
+    unsigned long crc = 0;
+    for (size_t i = 0; i < n; i++)
+        crc = (crc << 8 ^ table[(crc >> 24 ^ (i >= 22 && i < 26 ? 0 : p[i])) & 255]) & 0xffffffffUL;
+    return crc;
+}
+
+static int checkogg(Walk& w)
+{
+    unsigned long serial = 0;
+    for (int page = 0; w.pos < w.n; page++) {
+        if (!w.has(27, "an Ogg page header"))
+            return 1;
+        const unsigned char* h = w.d + w.pos;
+        if (memcmp(h, "OggS", 4) || h[4])
+            return w.fault("no Ogg page (version %lu) where one should begin", h[4]);
+        if (!w.has(27 + (size_t)h[26], "an Ogg page's segment table"))
+            return 1;
+        size_t body = 0;
+        for (int s = 0; s < h[26]; s++)
+            body += h[27 + s];
+        size_t len = 27 + h[26] + body;
+        if (!w.has(len, "an Ogg page"))
+            return 1;
+        if (oggcrc(h, len) != le32(h + 22))
+            return w.fault("an Ogg page whose checksum is wrong (page %lu)", page);
+        if (page == 0) {
+            const unsigned char* id = h + 27 + h[26];
+            serial = le32(h + 14);
+            if (!(h[5] & 2) || body < 30 || memcmp(id, "vorbis", 7))
+                return w.fault("a first page that does not begin a Vorbis stream (flags 0x%02lx)", h[5]);
+            unsigned long rate = le32(id + 12);
+            int sizes = id[28], small = sizes & 15, large = sizes >> 4;
+            if (le32(id + 7) != 0 || (id[11] != 1 && id[11] != 2))
+                return w.fault("a Vorbis stream of %lu channels (or of another version), not 1 or 2", id[11]);
+            if (rate < 8000 || rate > 192000)
+                return w.fault("a Vorbis stream at %lu Hz, not 8000 to 192000", rate);
+            if (small < 6 || large > 13 || small > large || !(id[29] & 1))
+                return w.fault("a Vorbis identification header with block sizes 0x%02lx", sizes);
+        } else if (le32(h + 14) != serial || h[5] & 2)
+            return w.fault("a second stream in the file (page %lu): only one is played", page);
+        w.pos += len;
+        if (h[5] & 4)
+            return w.pos == w.n ? 0 : w.fault("%lu bytes after the stream's last page", w.n - w.pos);
+    }
+    return w.fault("no last page: the stream is cut short after %lu bytes", w.n);
+}
+
 int checksong(int format, const unsigned char* data, size_t size, char* why)
 {
     Walk w{data, size, 0, why};
@@ -361,9 +438,11 @@ int checksong(int format, const unsigned char* data, size_t size, char* why)
         return checkit(w);
     if (format == SONG_S3M)
         return checks3m(w);
+    if (format == SONG_OGG)
+        return checkogg(w);
     if (format != SONG_NONE)
         return 0; // DUMB refuses a damaged MOD whole, freeing all it took
-    snprintf(why, WHYSIZE, "not a module of a format DUMB plays (XM, MOD, S3M or IT)");
+    snprintf(why, WHYSIZE, "not a song of a format the game plays (an XM, MOD, S3M or IT module, or Ogg Vorbis)");
     return 1;
 }
 
@@ -377,4 +456,29 @@ int readsoundfile(const char* path, std::vector<unsigned char>& data, char* why)
     else if (r != READ_OK)
         snprintf(why, WHYSIZE, "cannot read: %s", strerror(errno ? errno : EIO));
     return r != READ_OK;
+}
+
+DUH* readsong(int format, const unsigned char* data, size_t size)
+{
+    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
+                                                              dumb_read_s3m_quick, dumb_read_it_quick};
+    DUMBFILE* f = format > SONG_NONE && format < SONG_FORMATS && readers[format] ? dumbfile_open_memory((const char*)data, (long)size) : NULL;
+    DUH* duh = f ? readers[format](f) : NULL;
+    if (f)
+        dumbfile_close(f);
+    return duh;
+}
+
+int loadsong(const char* path, std::vector<unsigned char>& data, char* why)
+{
+    if (readsoundfile(path, data, why))
+        return SONG_NONE;
+    int format = songformat(data.data(), data.size());
+    char fault[WHYSIZE];
+    if (checksong(format, data.data(), data.size(), fault)) {
+        snprintf(why, WHYSIZE, "%s%s%s", format ? songformatnames[format] : "",
+                 format == SONG_OGG ? " song refused: " : format ? " module refused: " : "", fault);
+        return SONG_NONE;
+    }
+    return format;
 }

@@ -1,6 +1,7 @@
 // Soundsys: effects through Allegro's sample player, music through DUMB's
-// Allegro glue, faded out a step each tick when a script asks; every
-// operation returns 1 at once while sound is off. A name
+// Allegro glue or, for Ogg Vorbis, through Oggsong, faded out a step each
+// tick when a script asks; every operation returns 1 at once while sound is
+// off. A name
 // that cannot be played gets one line on standard error and the game goes on.
 #include "sound/Soundsys.h"
 #include "shell/Config.h"
@@ -57,7 +58,6 @@ int Soundsys::init()
     // Sound turned off is never opened.
     if (disabled)
         return 1;
-    device.soundopening();
     disabled = install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
     if (!device.headless && (disabled || !digi_driver || digi_driver->id == DIGI_NONE))
         fprintf(stderr, "vek: no sound device could be opened; the game plays silent\n");
@@ -143,39 +143,61 @@ int Soundsys::stopSound()
     return 0;
 }
 
-// The song in the file path, of whichever format DUMB plays its content is,
-// checked whole and read from memory (DUMB's quick readers: no play-through
-// on loading). NULL after one line saying why.
-static DUH* loadsong(const char* path)
+// The song in the file path, of whichever format the game plays its content
+// is, checked whole, for the reader to read from memory. The format, or
+// SONG_NONE after one line saying why not.
+static int readsong(const char* path, std::vector<unsigned char>& data)
 {
-    static DUH* (*const readers[SONG_FORMATS])(DUMBFILE*) = {NULL, dumb_read_xm_quick, dumb_read_mod_quick,
-                                                              dumb_read_s3m_quick, dumb_read_it_quick};
-    std::vector<unsigned char> data;
     char why[WHYSIZE];
-    if (readsoundfile(path, data, why)) {
+    int format = loadsong(path, data, why);
+    if (!format)
         fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
-        return NULL;
-    }
-    int format = songformat(data.data(), data.size());
-    if (checksong(format, data.data(), data.size(), why)) {
-        fprintf(stderr, "vek: %s: cannot load the song: %s%s%s\n", shown(path).text, format ? songformatnames[format] : "",
-                format ? " module refused: " : "", why);
-        return NULL;
-    }
-    DUMBFILE* f = dumbfile_open_memory((const char*)data.data(), (long)data.size());
-    DUH* duh = f ? readers[format](f) : NULL;
-    if (f)
-        dumbfile_close(f);
+    return format;
+}
+
+// A module through DUMB's quick readers (no play-through on loading). NULL
+// after one line saying why.
+static DUH* loadmodule(const char* path, int format, const std::vector<unsigned char>& data)
+{
+    DUH* duh = readsong(format, data.data(), data.size());
     if (!duh)
         fprintf(stderr, "vek: %s: cannot load the song: DUMB refuses this %s module\n", shown(path).text, songformatnames[format]);
     return duh;
+}
+
+// The song at path from pos on: an Ogg Vorbis song streamed by its own
+// decoder, a module by DUMB's player.
+void Soundsys::play(const char* path, long pos)
+{
+    std::vector<unsigned char> data;
+    int format = readsong(path, data);
+    if (format == SONG_OGG) {
+        char why[WHYSIZE];
+        ogg = new Oggsong;
+        ogg->data.swap(data);
+        if (ogg->start(pos, buffersize, why, sizeof why)) {
+            fprintf(stderr, "vek: %s: cannot load the song: %s\n", shown(path).text, why);
+            delete ogg;
+            ogg = NULL;
+        }
+        return;
+    }
+    module = format ? loadmodule(path, format, data) : NULL;
+    if (module) {
+        stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
+        if (!stream) {
+            fprintf(stderr, "vek: %s: cannot start the music stream\n", shown(path).text);
+            unload_duh(module);
+            module = NULL;
+        }
+    }
 }
 
 int Soundsys::startSong(const char* name, long pos)
 {
     if (disabled)
         return 1;
-    if (module || stream)
+    if (module || stream || ogg)
         stopSong(); // one song at a time, even for a caller that forgot
     // name may be songname itself, read from a save and not terminated
     size_t len = strnlen(name, sizeof songname);
@@ -187,15 +209,7 @@ int Soundsys::startSong(const char* name, long pos)
     else if (goodname("song", songname, sizeof songname - 1)) {
         char path[40];
         snprintf(path, sizeof path, "MUSIC/%s", songname);
-        module = loadsong(path);
-        if (module) {
-            stream = al_start_duh(module, channels, pos, 1.0f, buffersize, frequency);
-            if (!stream) {
-                fprintf(stderr, "vek: %s: cannot start the music stream\n", shown(path).text);
-                unload_duh(module);
-                module = NULL;
-            }
-        }
+        play(path, pos);
     }
     // A refused name is no song, so a game saved now stores none and loads again.
     if (len == sizeof songname || namefault(songname, sizeof songname - 1))
@@ -208,15 +222,20 @@ int Soundsys::keepGroovin()
 {
     if (disabled)
         return 1;
-    if (stream && fadeleft) {
+    if ((stream || ogg) && fadeleft) {
         if (--fadeleft == 0) {
             endSong();
             return 0;
         }
-        al_duh_set_volume(stream, (float)fadeleft / fadeticks);
+        if (stream)
+            al_duh_set_volume(stream, (float)fadeleft / fadeticks);
+        else
+            ogg->setvolume(255 * fadeleft / fadeticks);
     }
     if (stream)
         al_poll_duh(stream);
+    if (ogg)
+        ogg->poll();
     return 0;
 }
 
@@ -232,7 +251,7 @@ void Soundsys::fadeSong(int ticks)
 {
     if (disabled)
         return;
-    if (ticks < 1 || !stream) {
+    if (ticks < 1 || !(stream || ogg)) {
         endSong();
         return;
     }
@@ -243,7 +262,9 @@ long Soundsys::stopSong()
 {
     if (disabled)
         return 1;
-    long pos = stream ? al_duh_get_position(stream) : 0;
+    long pos = stream ? al_duh_get_position(stream) : ogg ? ogg->position() : 0;
+    delete ogg;
+    ogg = NULL;
     if (stream)
         al_stop_duh(stream);
     if (module)

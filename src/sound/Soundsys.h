@@ -1,7 +1,8 @@
-// Soundsys: the game's sound — WAV effects on demand and one streamed module song,
+// Soundsys: the game's sound — WAV effects on demand and one streamed song (a module or Ogg Vorbis),
 // fed by the main loop every tick (keepGroovin) and between picture loads.
 // While sound is off every operation returns 1 at once and changes nothing.
 #pragma once
+#include "sound/Oggsong.h"
 #include <aldumb.h>
 
 enum { SOUNDING_MAX = 8 }; // earlier effects that may still be playing
@@ -15,6 +16,7 @@ public:
     int disabled;
     DUH* module;
     AL_DUH_PLAYER* stream;
+    Oggsong* ogg;                    // or the Ogg Vorbis song playing
     SAMPLE* sample;
     int voice;                       // the voice playing `sample`
     SAMPLE* sounding[SOUNDING_MAX];  // effects loaded before it, released once finished
@@ -36,6 +38,9 @@ public:
     void endSong();
     void fadeSong(int ticks);
     void reap(); // releases the earlier effects that have finished
+
+private:
+    void play(const char* path, long pos);
 };
 
 extern Soundsys soundsys;

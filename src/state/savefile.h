@@ -15,16 +15,26 @@ enum {
     GAMEPARTFIXED = 82, // the counts, inventory, counts of copies, song name, weather
     SONGNAME = 30,
     SAVEENTRECORD = 29, // a map file's entity record and the 4-byte speed
+    // The changes part, after the last entity of a game whose scripts changed
+    // cells: the mark, the current map's file name, the count, the records.
+    CHANGEMARKSIZE = 8,
+    CHANGEHEAD = CHANGEMARKSIZE + 32 + 4,
+    CHANGERECORD = 36, // a Tilechange: map name 32, grid, x, y, tile
 };
+extern const char changemark[CHANGEMARKSIZE + 1]; // "VEKCELLS"
 
-// Length of a whole save file for these counts.
+// Length of a whole save file for these counts, without a changes part; a
+// save with one is changeslength(C) longer.
 uint64_t savelength(int64_t members, int64_t vars, int64_t entities);
+uint64_t changeslength(int64_t changes);
 
 // What checksave found: the counts and where the map part begins, or the
 // first fault with the byte offset of the field that holds it.
 struct Savecheck {
     int32_t members, vars, entities;
+    int32_t changes;   // changed cells in the changes part
     size_t mappart;
+    size_t changepart; // where the changes part begins; 0 when the save has none
     size_t at;
     char why[160]; // "" when the file is whole and loadable
 };
@@ -34,8 +44,9 @@ struct Savecheck {
 // end within their fields, entity speeds of 1 or more, file names for the
 // song and the map's script and pictures that pass the loaders' name rule
 // (shell/Names.h), an inventory the game could have made and, when
-// itemcount is above 0, only items below itemcount. Returns 0, or 1 with
-// the fault in c.
+// itemcount is above 0, only items below itemcount; and in a changes part,
+// map names that pass the rule, grids, columns and rows that are there.
+// Returns 0, or 1 with the fault in c.
 int checksave(const std::vector<unsigned char>& file, int itemcount, Savecheck& c);
 
 // Reads a whole file (at most SAVEMAX bytes). 0, or 1 with a message naming it.
@@ -89,3 +100,4 @@ enum { TABLEMEMBERFIELDS = 15, MAPENTFIELDS = 9 };
 
 // The head of a map file and of a save's map part: names and the three grids.
 std::array<Savefield, 7> mapheadfields(Map& m);
+std::array<Savefield, 5> changefields(Tilechange& t);

@@ -59,6 +59,11 @@ uint64_t savelength(int64_t members, int64_t vars, int64_t entities)
     return GAMEPARTFIXED + MEMBERRECORD * members + VARRECORD * vars + MAPHEADER + SAVEENTRECORD * entities;
 }
 
+uint64_t changeslength(int64_t changes)
+{
+    return CHANGEHEAD + CHANGERECORD * changes;
+}
+
 namespace {
 
 // Walks a save file front to back, field by field, stopping at the first fault.
@@ -109,6 +114,7 @@ struct Checker {
         return why ? fault(at, "%s \"%s\" refused: %s", what, shown(p).text, why) : 0;
     }
     int run(int itemcount);
+    int changespart();
 };
 
 int Checker::run(int itemcount)
@@ -163,8 +169,39 @@ int Checker::run(int itemcount)
                          i, speed);
     }
     uint64_t whole = savelength(c.members, c.vars, c.entities);
+    if (f.size() == whole)
+        return 0;
+    if (f.size() - whole < CHANGEHEAD || memcmp(&f[whole], changemark, CHANGEMARKSIZE) != 0)
+        return fault(whole, "the file goes on past the last entity, where a save ends or its changed cells "
+                            "begin with \"%s\" (%llu bytes more)",
+                     changemark, (unsigned long long)(f.size() - whole));
+    return changespart();
+}
+
+// The cells scripts changed: the current map's file name, then each change
+// on a map that can be named, in a grid, column and row that are there.
+int Checker::changespart()
+{
+    c.changepart = pos;
+    pos += CHANGEMARKSIZE;
+    if (text(pos, 32, FILEORNONE, "the current map's file name"))
+        return 1;
+    pos += 32;
+    if (count(c.changes, 0, CHANGERECORD, 0, "the count of changed cells"))
+        return 1;
+    for (int i = 0; i < c.changes; i++, pos += CHANGERECORD) {
+        if (text(pos, 32, FILENAME, "a changed cell's map"))
+            return 1;
+        const unsigned char* r = &f[pos + 32];
+        if (r[0] >= NGRIDS)
+            return fault(pos + 32, "a changed cell is in grid %d; the grids are 0 (ground), 1 (upper) and 2 "
+                                   "(collision)", r[0]);
+        if (r[1] >= MAPW || r[2] >= MAPH)
+            return fault(pos + 33, "a changed cell is at (%d, %d), outside the map's 128 by 128 cells", r[1], r[2]);
+    }
+    uint64_t whole = c.changepart + changeslength(c.changes);
     if (f.size() != whole)
-        return fault(whole, "the file goes on past the last entity, where a save ends (%llu bytes more)",
+        return fault(whole, "the file goes on past the last changed cell, where a save ends (%llu bytes more)",
                      (unsigned long long)(f.size() - whole));
     return 0;
 }
@@ -298,7 +335,7 @@ int Gamevars::loadgame(const char* file)
         fprintf(stderr, "vek: %s: not loaded: at byte %zu: %s\n", file, c.at, c.why);
         return 1;
     }
-    if (map.yoinkmap(data, c.mappart)) {
+    if (map.yoinkmap(data, c)) {
         fprintf(stderr, "vek: %s: not loaded: the pictures of its map did not load\n", file);
         return 1;
     }

@@ -32,7 +32,7 @@ run_case absurd-count "counts 2147483647 entities" \
     "printf '\377\377\377\177' | dd of=MAPS/WALK.VEK bs=1 seek=49216 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/absurd-count"
 run_case missing-tiles "GFX/TOWN.PCX: cannot open picture" "rm GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/missing-tiles"
 run_case missing-background "GFX/TOWNBG.PCX: cannot open picture" "rm GFX/TOWNBG.PCX" "$VEK" "${H[@]}" "$tmp/missing-background"
-run_case damaged-tiles "GFX/TOWN.PCX: not a BMP, LBM, PCX or TGA picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
+run_case damaged-tiles "GFX/TOWN.PCX: not a BMP, LBM, PCX, PNG or TGA picture" "head -c 300 /dev/zero | tr '\\0' j > GFX/TOWN.PCX" "$VEK" "${H[@]}" "$tmp/damaged-tiles"
 run_case huge-tiles "GFX/TOWN.PCX: picture is 65536x512, more than the 16777216 pixels" \
     "printf '\xff\xff' | dd of=GFX/TOWN.PCX bs=1 seek=8 conv=notrunc status=none" "$VEK" "${H[@]}" "$tmp/huge-tiles"
 # A tile sheet named outside the game folder is refused, though one lies there.
@@ -63,6 +63,7 @@ run_case unknown-option "unknown option --fly" ":" "$VEK" --fly
 run_case bad-ticks "--ticks needs a whole number" ":" "$VEK" --headless --ticks 0 "$tmp/clean"
 run_case bad-scale "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --scale 17 "$tmp/clean"
 run_case scale-not-a-number "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --scale 2x "$tmp/clean"
+run_case scale-past-int "--scale needs a whole number from 0 to 16" ":" "$VEK" --headless --ticks 3 --scale 4294967298 "$tmp/clean"
 run_case missing-input "nothere.txt: cannot open input script" ":" "$VEK" --headless --input "$tmp/nothere.txt" "$tmp/clean"
 printf 'mouse 10\n' > "$tmp/badmouse.txt"
 run_case bad-mouse-line "badmouse.txt:1: expected: mouse X Y" ":" "$VEK" --headless --input "$tmp/badmouse.txt" "$tmp/clean"

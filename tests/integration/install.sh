@@ -63,6 +63,7 @@ for f in "$entry" "$metainfo"; do
     grep -qxF "$f" "$VEK_BUILD/install_manifest.txt" || fail "$f is not in install_manifest.txt"
 done
 expect "the menu entry's icon" "$(sed -n 's/^Icon=//p' "$entry")" "vek"
+expect "the menu entry's window class" "$(sed -n 's/^StartupWMClass=//p' "$entry")" "vek"
 grep -q '^Categories=.*Game;' "$entry" || fail "the menu entry is not among the games"
 expect "the icon" "$(pngsize "$prefix/share/icons/hicolor/48x48/apps/vek.png")" "48x48"
 

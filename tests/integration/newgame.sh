@@ -34,6 +34,11 @@ expect "a rebuild with nothing changed" "$out" ""
 touch "$game/gamedata/items.txt"
 out=$("$VEK_BUILD/veknew" build "$game")
 expect "a rebuild after one source changed" "$out" "veknew: vekdata $game/gamedata/items.txt $game/gamedata/items.dat"
+# A picture source named NAME.png.txt is drawn as a PNG, GFX/NAME.PNG.
+printf 'include palette.txt\nsheet 16 16\nrect 0 0 8 8 k\n' > "$game/art/sign.png.txt"
+"$VEK_BUILD/veknew" build "$game" > /dev/null || fail "veknew build with a PNG picture source"
+expect "the PNG picture's first bytes" "$(head -c 4 "$game/GFX/SIGN.PNG" | od -An -c | tr -d ' ')" '211PNG'
+[ ! -e "$game/GFX/SIGN.PNG.PCX" ] || fail "a PNG source drew a PCX too"
 status=0; "$VEK_BUILD/veknew" new "$game" 2> "$tmp/err" || status=$?
 expect "veknew new on a folder that is there" "$status" "1"
 echo "newgame: ok"

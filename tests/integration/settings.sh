@@ -44,9 +44,11 @@ DAMAGE="rm gfx.ini && mkdir gfx.ini" run_case gfx-a-folder "" gfx.ini 1 "gfx.ini
 
 run_case past-range gfx_number_past_range.ini gfx.ini 0 \
     "gfx.ini: [graphics] scanlines = 99999999999 is out of -2147483648..2147483647; 2147483647 taken"
+DAMAGE="printf '[graphics]\\nscale = abc\\n' > gfx.ini" run_case not-a-number "" gfx.ini 0 \
+    "gfx.ini: [graphics] scale = abc is not a number; 2 taken"
 
 run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
-    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, id under a line [startup]"
+    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, id, title under a line [startup]"
 run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
     "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap"
 run_case gfx-misspelt gfx_misspelt_key.ini gfx.ini 0 \

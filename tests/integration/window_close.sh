@@ -3,7 +3,8 @@
 # (openbox): the close button (wmctrl -c) and the window destroyed under it
 # (xdotool windowclose) end it with status 0, also while a script that never
 # waits runs; SIGINT and SIGTERM end it cleanly with the shell's status for
-# the signal, and a SIGINT it was started with ignored stays ignored; the X
+# the signal, and a SIGINT it was started with ignored stays ignored; the
+# same with the library's X input hook taken by another; the X
 # server dying under a game with sound ends it with status 1 and one line.
 source "$(dirname "$0")/lib/game.sh"
 tmp=$(mktemp -d)
@@ -38,9 +39,9 @@ shown() {
     wmctrl -l | grep -q " Vek$" || fail "$1: the window manager does not show the game's window: $(wmctrl -l)"
     sleep 0.3
 }
-# start NAME [ARGS]: the game in a window, its pid in game.
+# start NAME [ARGS]: the game in a window (with $preload preloaded), its pid in game.
 start() {
-    "$VEK" --window "${@:2}" "$tmp/game" > "$tmp/$1.log" 2>&1 &
+    LD_PRELOAD=${preload:-} "$VEK" --window "${@:2}" "$tmp/game" > "$tmp/$1.log" 2>&1 &
     game=$!
     shown "$1"
 }
@@ -74,6 +75,19 @@ sleep 2
 wmctrl -c Vek
 ends busy 0
 printf '=EOF=\n' > "$tmp/game/MAPS/WALK.TXT"
+
+# The library's X input hook taken before the game starts (by a preloaded
+# library): the game reads its window's events the library's own way, so
+# the keys still walk and the close button still ends it.
+cc -shared -fPIC -o "$tmp/xhook.so" "$(dirname "$0")/lib/xhook.c" -lalleg || fail "cannot build the hook's taker"
+asan=$(ldd "$VEK" | sed -n 's/.*\(libasan[^ ]*\) => \([^ ]*\).*/\2/p')
+preload="${asan:+$asan }$tmp/xhook.so" start fallback --state "$tmp/fallback.json"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool keydown --window "$wid" Right; sleep 0.25; xdotool keyup --window "$wid" Right; sleep 0.5
+wmctrl -c Vek
+ends fallback 0
+x=$(jsonget "$tmp/fallback.json" 'j["entities"][0]["xpos"]')
+[ "$x" -ge 6 ] || fail "fallback: the player walked to column $x, wanted 6 or more"
 
 # Signals: sent, and inherited as ignored (as a background job of a
 # script starts).

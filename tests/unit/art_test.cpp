@@ -322,3 +322,102 @@ TEST(Pngfile, WritesEveryDepthAsRgb)
     std::string rm = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(rm.c_str()), 0);
 }
+
+namespace {
+
+// A character sheet written here: three frames across and four rows down,
+// each frame fw x fh of one colour per (row, frame), its top-left corner
+// transparent (alpha 0) and, beside it, a block only partly opaque.
+void charpng(const std::string& path, int fw, int fh)
+{
+    std::string cmd = "python3 -c \"import struct,zlib,sys\n"
+                      "fw,fh=" + std::to_string(fw) + "," + std::to_string(fh) + "\n"
+                      "w,h=3*fw,4*fh\n"
+                      "def px(x,y):\n"
+                      " r,f,u,v=y//fh,x//fw,x%fw,y%fh\n"
+                      " k=max(1,fw//16)\n"
+                      " if u<k and v<k: return (0,0,0,0)\n"
+                      " if k<=u<2*k and v<k: return (9,9,9,255 if (u-k)+v*k<(k*k+1)//2 or k==1 else 0)\n"
+                      " return (40*r+20,60*f+30,100,255)\n"
+                      "raw=b''.join(b'\\\\0'+bytes(c for x in range(w) for c in px(x,y)) for y in range(h))\n"
+                      "ch=lambda t,d:struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+                      "open(sys.argv[1],'wb').write(b'\\\\x89PNG\\\\r\\\\n\\\\x1a\\\\n'+ch(b'IHDR',struct.pack('>IIBBBBB',w,h,8,6,0,0,0))+ch(b'IDAT',zlib.compress(raw))+ch(b'IEND',b''))\" '" +
+                      path + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+}
+
+} // namespace
+
+// Character sheets in the common layout go into the sprite sheet as one
+// sprite: each direction's row into its game columns, the middle frame
+// standing, scaled by whole numbers, transparent where the sheet is; every
+// other sprite stays as it was.
+TEST(Vekart, CharacterSheetsBecomeASpriteOfTheSheet)
+{
+    std::string dir = scratchdir(), said;
+    const struct {
+        const char* what;
+        int fw, fh, tall;
+        const char* order;
+        int row[4]; // the game's first column for each row of the sheet
+    } cases[] = {
+        {"32x64 frames, halved", 32, 64, 32, "down,left,right,up", {0, 3, 9, 6}},
+        {"16x32 frames", 16, 32, 32, "up,right,down,left", {6, 9, 0, 3}},
+        {"48x48 frames, a third", 48, 48, 16, "down,left,right,up", {0, 3, 9, 6}},
+        {"8x16 frames, doubled", 8, 16, 32, "down,up,left,right", {0, 6, 3, 9}},
+    };
+    for (auto c : cases) {
+        std::string png = dir + "/char.png", sheet = dir + "/sprites.pcx";
+        charpng(png, c.fw, c.fh);
+        ASSERT_EQ(system(("cp gfx/sprites.pcx '" + sheet + "'").c_str()), 0);
+        ASSERT_EQ(vekart("charsheet '" + png + "' '" + sheet + "' 20 --order " + c.order, &said), 0) << c.what << ": " << said;
+        Bitmap before("gfx/sprites.pcx"), after(sheet.c_str());
+        ASSERT_TRUE(before.bmp && after.bmp) << c.what;
+        ASSERT_EQ(after.bmp->h, before.bmp->h) << c.what;
+        int mask = bitmap_mask_color(after.bmp);
+        for (int y = 0; y < after.bmp->h; y++)
+            for (int x = 0; x < 192 && y / 32 != 20; x++) {
+                ASSERT_EQ(getpixel(after.bmp, x, y), getpixel(before.bmp, x, y)) << c.what << ": (" << x << ", " << y << ") changed";
+            }
+        const int game[3] = {1, 0, 2}; // the sheet's frame shown in each of the game's three columns
+        for (int r = 0; r < 4; r++)
+            for (int k = 0; k < 3; k++) {
+                int cx = (c.row[r] + k) * 16, top = 20 * 32 + 32 - c.tall, f = game[k];
+                std::string at = std::string(c.what) + ", row " + std::to_string(r) + " column " + std::to_string(cx / 16);
+                EXPECT_EQ(getpixel(after.bmp, cx, top), mask) << at << ": the transparent corner";
+                int second = c.fw < 16 ? 16 / c.fw : 1; // where the sheet's second block lands
+                EXPECT_EQ(getpixel(after.bmp, cx + second, top), makecol(9, 9, 9)) << at << ": a block at least half opaque";
+                EXPECT_EQ(getpixel(after.bmp, cx + 8, top + 8), makecol(40 * r + 20, 60 * f + 30, 100)) << at;
+                EXPECT_EQ(getpixel(after.bmp, cx + 15, 20 * 32 + 31), makecol(40 * r + 20, 60 * f + 30, 100)) << at;
+                if (c.tall == 16) {
+                    EXPECT_EQ(ink(after.bmp, cx, 20 * 32, 16, 16), 0) << at << ": a 16x16 frame stands at the bottom";
+                }
+            }
+    }
+    // What cannot be a character sheet, or a sprite of this one.
+    charpng(dir + "/odd.png", 20, 30);
+    charpng(dir + "/good.png", 16, 32);
+    const struct {
+        const char* args;
+        const char* message;
+    } bad[] = {
+        {"odd.png sprites.pcx 20", "is 60x120: three frames across and four down"},
+        {"good.png sprites.pcx 0", "sprite 0: a character is sprite 1 to"},
+        {"good.png sprites.pcx 20 --order down,left,down,up", "--order down,left,down,up: the four directions"},
+        {"good.png sprites.pcx 20 --key red", "--key red: not --order DIRECTIONS or --key RRGGBB"},
+        {"missing.png sprites.pcx 20", "missing.png: cannot read the character sheet"},
+    };
+    for (auto b : bad) {
+        std::string args = std::string(b.args);
+        std::string cmd = "charsheet " + dir + "/" + args.substr(0, args.find(' ')) + " " + dir + "/" + args.substr(args.find(' ') + 1);
+        EXPECT_EQ(vekart(cmd, &said), 1) << b.args;
+        EXPECT_NE(said.find(b.message), std::string::npos) << b.args << ": " << said;
+    }
+    // A sheet that is not there yet is made, as tall as the sprite needs.
+    ASSERT_EQ(vekart("charsheet " + dir + "/good.png " + dir + "/new.pcx 3", &said), 0) << said;
+    Bitmap made((dir + "/new.pcx").c_str());
+    ASSERT_TRUE(made.bmp);
+    EXPECT_EQ(made.bmp->w * 10000 + made.bmp->h, 192 * 10000 + 128);
+    EXPECT_EQ(ink(made.bmp, 0, 0, 192, 96), 0) << "the rows above are empty";
+    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}

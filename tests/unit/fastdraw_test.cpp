@@ -5,6 +5,7 @@
 #include "testgame.h"
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
+#include <algorithm>
 #include <allegro.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,28 +83,107 @@ std::string both(const std::function<void()>& draw, int withframe = 0)
     return d;
 }
 
-// Swaps in a sheet for the test and back, making its table as the loader does.
+// Swaps in a sheet for the test and back, making its classes as the loader does.
 struct Sheetswap {
-    BITMAP** field;
+    Sheet* sheet;
     BITMAP* saved;
-    Sheetswap(BITMAP** f, int w, int h) : field(f), saved(*f)
+    Sheetswap(Sheet* s, int w, int h) : sheet(s), saved(s->pic)
     {
-        *field = create_bitmap(w, h);
-        scribble(*field);
-        tables();
+        BITMAP* b = create_bitmap(w, h);
+        scribble(b);
+        sheet->make(b);
     }
     ~Sheetswap()
     {
-        destroy_bitmap(*field);
-        *field = saved;
-        tables();
-    }
-    static void tables()
-    {
-        gfx.tiletable.make(gfx.tiles);
-        gfx.spritetable.make(gfx.sprites);
+        destroy_bitmap(sheet->pic);
+        sheet->make(saved);
     }
 };
+
+// Runs of 1 to 20 pixels, each all mask colour, all solid or both: the
+// classes of neighbouring 16-pixel columns differ, and change inside them.
+void patchwork(BITMAP* b)
+{
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w;) {
+            int kind = pick(0, 2), n = pick(1, 20);
+            for (int end = std::min(b->w, x + n); x < end; x++) {
+                int m = kind == 0 || (kind == 2 && pick(0, 1) == 0);
+                putpixel(b, x, y, m ? mask() : makecol(pick(0, 255), pick(0, 255), pick(0, 200)));
+            }
+        }
+}
+
+// One draw from a sheet, fast and through the library, onto the same
+// picture: "" when the two come out the same.
+std::string drawboth(Sheet& sheet, BITMAP* onto, int sx, int sy, int dx, int dy, int w, int h)
+{
+    BITMAP* fast = create_bitmap(onto->w, onto->h);
+    blit(onto, fast, 0, 0, 0, 0, onto->w, onto->h);
+    set_clip_rect(fast, onto->cl, onto->ct, onto->cr - 1, onto->cb - 1);
+    sheet.draw(fast, sx, sy, dx, dy, w, h);
+    masked_blit(sheet.pic, onto, sx, sy, dx, dy, w, h);
+    std::string d = differ(fast, onto);
+    destroy_bitmap(fast);
+    return d;
+}
+
+TEST(Fastdraw, DrawsOfEveryPositionAndSizeEqualTheLibrarys)
+{
+    // The draws that cross or start inside a 16-pixel column, each beside
+    // the kind of column that hid the fault.
+    const struct {
+        const char* what;
+        int left, right; // the columns' content: 0 all mask, 1 opaque, 2 mixed
+        int sx, w;
+    } named[] = {
+        {"32 wide, the left column all mask", 0, 1, 0, 32},
+        {"from inside an all-mask column", 0, 1, 8, 16},
+        {"from inside an opaque column beside a mixed one", 1, 2, 8, 16},
+        {"from inside a mixed column beside an opaque one", 2, 1, 8, 16},
+    };
+    for (auto c : named) {
+        BITMAP* b = create_bitmap(32, 16);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 32; x++) {
+                int kind = x < 16 ? c.left : c.right;
+                putpixel(b, x, y, kind == 0 || (kind == 2 && (x + y) % 2) ? mask() : makecol(x * 8, y * 16, 99));
+            }
+        Sheet sheet;
+        sheet.make(b);
+        BITMAP* onto = create_bitmap(64, 32);
+        clear_to_color(onto, makecol(10, 200, 30));
+        EXPECT_EQ(drawboth(sheet, onto, c.sx, 0, 4, 4, c.w, 16), "") << c.what;
+        destroy_bitmap(onto);
+        destroy_bitmap(b);
+    }
+
+    // Random sheets, some of a width that is no whole number of columns,
+    // drawn anywhere (also partly or wholly outside either picture) onto
+    // pictures with and without a clip rectangle.
+    for (int n = 0; n < 60; n++) {
+        BITMAP* b = create_bitmap(pick(1, 100), pick(1, 80));
+        patchwork(b);
+        Sheet sheet;
+        sheet.make(b);
+        BITMAP* onto = create_bitmap(pick(1, 90), pick(1, 70));
+        scribble(onto);
+        if (n % 3 == 0)
+            set_clip_rect(onto, pick(0, onto->w - 1), pick(0, onto->h - 1), pick(0, onto->w - 1), pick(0, onto->h - 1));
+        for (int k = 0; k < 200; k++) {
+            int sx = pick(-20, b->w + 4), sy = pick(-20, b->h + 4), dx = pick(-40, onto->w + 4),
+                dy = pick(-40, onto->h + 4), w = pick(-2, 70), h = pick(-2, 50);
+            if (k % 4 == 0) // a whole column's width, aligned
+                sx = sx / 16 * 16, w = 16 * pick(1, 3);
+            std::string d = drawboth(sheet, onto, sx, sy, dx, dy, w, h);
+            ASSERT_EQ(d, "") << "sheet " << b->w << "x" << b->h << " onto " << onto->w << "x" << onto->h << " clip "
+                             << onto->cl << "," << onto->ct << "-" << onto->cr << "," << onto->cb << ": draw(" << sx
+                             << ", " << sy << ", " << dx << ", " << dy << ", " << w << ", " << h << ")";
+        }
+        destroy_bitmap(onto);
+        destroy_bitmap(b);
+    }
+}
 
 TEST(Fastdraw, TilesClipAsTheLibraryClipsOnEverySheet)
 {

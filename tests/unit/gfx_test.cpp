@@ -24,18 +24,17 @@ struct Cellsheet {
     BITMAP* saved;
     Cellsheet()
     {
-        saved = gfx.sprites;
-        gfx.sprites = create_bitmap(192, 4096);
+        saved = gfx.sprites.pic;
+        BITMAP* s = create_bitmap(192, 4096);
         for (int col = 0; col < 12; col++)
             for (int row = 0; row < 128; row++)
-                rectfill(gfx.sprites, col * 16, row * 32, col * 16 + 15, row * 32 + 31, cellcolour(col, row));
-        gfx.spritetable.make(gfx.sprites); // as the loader does when a sheet loads
+                rectfill(s, col * 16, row * 32, col * 16 + 15, row * 32 + 31, cellcolour(col, row));
+        gfx.sprites.make(s); // as the loader does when a sheet loads
     }
     ~Cellsheet()
     {
-        destroy_bitmap(gfx.sprites);
-        gfx.sprites = saved;
-        gfx.spritetable.make(gfx.sprites);
+        destroy_bitmap(gfx.sprites.pic);
+        gfx.sprites.make(saved);
     }
 };
 

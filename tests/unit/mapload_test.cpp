@@ -182,12 +182,12 @@ TEST(MapLoad, AMissingPictureRefusesTheMap)
 TEST(MapLoad, TheSpriteSheetIsReadOnceAtStartUpNotAtEveryMap)
 {
     plain().write("T.VEK");
-    BITMAP* sheet = gfx.sprites;
+    BITMAP* sheet = gfx.sprites.pic;
     ASSERT_EQ(rename("gfx/sprites.pcx", "gfx/away.pcx"), 0);
     int loaded = map.load("T.VEK");
     ASSERT_EQ(rename("gfx/away.pcx", "gfx/sprites.pcx"), 0);
     EXPECT_EQ(loaded, 0) << "a map loads without reading the sprite sheet";
-    EXPECT_EQ(gfx.sprites, sheet) << "the sheet read at start-up stays";
+    EXPECT_EQ(gfx.sprites.pic, sheet) << "the sheet read at start-up stays";
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
 {
     makepictures();
     Keepmap keep;
-    // kind 0: the eight colours; 1: the first two; 2: grey levels.
+    // kind 0: the eight colours; 1: the first two; 2: grey levels; 3: black and white.
     const struct {
         const char* file;
         int kind;
@@ -89,7 +89,9 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
                  {"B4RLE.BMP", 0},  {"BOS2.BMP", 0},  {"BTOP.BMP", 0},   {"B565.BMP", 0},     {"P24.PCX", 0},
                  {"P8.PCX", 0},     {"P8RAW.PCX", 0}, {"PCXNAMED.BMP", 0}, {"T24.TGA", 0},    {"T24RLE.TGA", 0},
                  {"T8MAP.TGA", 0},  {"T16.TGA", 0},   {"TGREY.TGA", 2},  {"LILBM.LBM", 0},    {"LPBM.LBM", 0},
-                 {"T15.TGA", 0},    {"T8MAP16.TGA", 0}, {"T8MAP15.TGA", 0}};
+                 {"T15.TGA", 0},    {"T8MAP16.TGA", 0}, {"T8MAP15.TGA", 0},
+                 {"N24.PNG", 0},    {"N48.PNG", 0},   {"N32.PNG", 0},    {"N8PAL.PNG", 0},    {"N4PAL.PNG", 0},
+                 {"NGREY.PNG", 2},  {"NGREYA.PNG", 2}, {"NGREY1.PNG", 3}, {"NLACED.PNG", 0},  {"PNGNAMED.PCX", 0}};
     for (auto file : files) {
         const char* f = file.file;
         std::string back = std::string("P/") + f;
@@ -97,8 +99,8 @@ TEST(Pictures, EveryFormatShowsAsDrawn)
         runticks(1);
         for (int y = 0; y < 6; y++)
             for (int x = 0; x < 8; x++) {
-                int i = (x + 2 * y) % 8, grey[3] = {32 * i, 32 * i, 32 * i};
-                const int* want = file.kind == 2 ? grey : colours[file.kind == 1 ? i % 2 : i];
+                int i = (x + 2 * y) % 8, grey[3] = {32 * i, 32 * i, 32 * i}, bw = 255 * (i % 2), mono[3] = {bw, bw, bw};
+                const int* want = file.kind == 2 ? grey : file.kind == 3 ? mono : colours[file.kind == 1 ? i % 2 : i];
                 EXPECT_TRUE(near(frame(x, y), want)) << f << " at (" << x << ", " << y << "): shows "
                                                     << rgbtext(frame(x, y)) << ", drawn (" << want[0] << ","
                                                     << want[1] << "," << want[2] << ")";
@@ -131,14 +133,14 @@ TEST(Pictures, SheetsAndPicturesOfAnySize)
     }
 
     // A sprite sheet as tall as its highest sprite needs.
-    BITMAP* tall = loadpicture("GFX/P/TALL.PCX", 0);
+    BITMAP* tall = loadpicture("GFX/P/TALL.PCX");
     ASSERT_TRUE(tall);
-    BITMAP* saved = gfx.sprites;
-    gfx.sprites = tall;
+    BITMAP* saved = gfx.sprites.pic;
+    gfx.sprites.make(tall);
     clear_bitmap(gfx.buffer);
     gfx.putsprite(5, 5, 200, 0, 0, 0, 0, 0);
     EXPECT_EQ(rgbtext(getpixel(gfx.buffer, 5 * 16 + 8, 5 * 16 - 16 + 8)), rgbtext(makecol(0, 255, 0))) << "sprite 200";
-    gfx.sprites = saved;
+    gfx.sprites.make(saved);
     destroy_bitmap(tall);
 
     // A larger script picture shows its top-left 320x240.
@@ -181,11 +183,18 @@ TEST(Pictures, DamagedFilesAreRefusedAndTheOldPictureKept)
         {"CUTBODY.LBM", "LBM picture is cut short"},
         {"PLANES12.LBM", "neither 1 to 8 bit planes"},
         {"RUNPAST.LBM", "packed data runs outside its row"},
+        {"EMPTYFORM.LBM", "LBM picture is cut short"},
+        {"CUT.PNG", "PNG picture: the chunk at byte 33 claims 37 bytes, more than the file holds"},
+        {"BIGCHUNK.PNG", "PNG picture: the chunk at byte 33 claims 1342177304 bytes, more than the file holds"},
+        {"BADCRC.PNG", "PNG picture: IHDR: CRC error"},
+        {"HUGE.PNG", "100000x100000, more than the 16777216 pixels"},
+        {"WIDE.PNG", "Image width exceeds user limit in IHDR"},
+        {"BADKIND.PNG", "Invalid color type in IHDR"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(picturemap("TESTTILES.PCX", "P/B24.BMP"), 0) << c.file;
         std::string path = testdir() + "/GFX/P/" + c.file;
-        const char* why = picturefault(path.c_str(), 0);
+        const char* why = picturefault(path.c_str());
         EXPECT_TRUE(why && strstr(why, c.reason)) << c.file << ": " << (why ? why : "accepted") << ", wanted "
                                                   << c.reason;
         std::string back = std::string("P/") + c.file;
@@ -211,7 +220,8 @@ TEST(Pictures, CutAndDamagedFilesOfEveryFormatLoadSafelyOrNotAtAll)
     makepictures();
     const char* files[] = {"B24.BMP",  "B8.BMP",  "B4.BMP",    "B1.BMP",    "B8RLE.BMP", "B4RLE.BMP", "BOS2.BMP",
                            "BTOP.BMP", "B565.BMP", "P24.PCX",  "P8.PCX",    "P8RAW.PCX", "T24.TGA",   "T24RLE.TGA",
-                           "T8MAP.TGA", "T16.TGA", "TGREY.TGA", "LILBM.LBM", "LPBM.LBM"};
+                           "T8MAP.TGA", "T16.TGA", "TGREY.TGA", "LILBM.LBM", "LPBM.LBM",  "N24.PNG",   "N8PAL.PNG",
+                           "NTRNS.PNG", "NGREY1.PNG", "NLACED.PNG"};
     testing::internal::CaptureStderr();
     for (const char* f : files) {
         std::ifstream in(testdir() + "/GFX/P/" + f, std::ios::binary);
@@ -227,9 +237,9 @@ TEST(Pictures, CutAndDamagedFilesOfEveryFormatLoadSafelyOrNotAtAll)
             }
         for (const auto& v : variants) {
             writefile("GFX/P/DAMAGED", v.second);
-            BITMAP* b = loadpicture("GFX/P/DAMAGED", 0);
+            BITMAP* b = loadpicture("GFX/P/DAMAGED");
             if (b) {
-                EXPECT_EQ(picturefault("GFX/P/DAMAGED", 0), nullptr) << f << ", " << v.first;
+                EXPECT_EQ(picturefault("GFX/P/DAMAGED"), nullptr) << f << ", " << v.first;
                 EXPECT_LE((long)b->w * b->h, 1L << 24) << f << ", " << v.first;
                 destroy_bitmap(b);
             }
@@ -238,13 +248,17 @@ TEST(Pictures, CutAndDamagedFilesOfEveryFormatLoadSafelyOrNotAtAll)
     testing::internal::GetCapturedStderr();
 }
 
-TEST(Pictures, AScriptPictureIsReadAsAPcxWhateverItsName)
+// A script's picture is read as its content says, whatever its name; one
+// that is no picture leaves the old one.
+TEST(Pictures, AScriptPictureIsReadByItsContentWhateverItsName)
 {
     makepictures();
+    writefile("GFX/P/WORDS.PCX", "not a picture at all, only words");
     const struct {
         const char* name;
         int shows;
-    } cases[] = {{"P/PCXNAMED.BMP", 1}, {"P/P8RAW.PCX", 1}, {"P/B24.BMP", 0}, {"P/T24.TGA", 0}};
+    } cases[] = {{"P/PCXNAMED.BMP", 1}, {"P/P8RAW.PCX", 1}, {"P/B24.BMP", 1}, {"P/T24.TGA", 1},
+                 {"P/N24.PNG", 1},      {"P/PNGNAMED.PCX", 1}, {"P/WORDS.PCX", 0}};
     for (auto c : cases) {
         startsection(std::string("loadpic ") + c.name);
         transition = 0;
@@ -255,10 +269,34 @@ TEST(Pictures, AScriptPictureIsReadAsAPcxWhateverItsName)
             EXPECT_TRUE(near(first, colours[0])) << c.name << " shows " << rgbtext(first);
         } else {
             EXPECT_EQ(first, makecol(8, 16, 24)) << c.name << ": the old picture stays";
-            EXPECT_NE(err.find("not a PCX picture"), std::string::npos) << c.name << ": " << err;
+            EXPECT_NE(err.find("not a BMP, LBM, PCX, PNG or TGA picture"), std::string::npos) << c.name << ": " << err;
         }
     }
     clear_to_color(gfx.pic, makecol(255, 0, 255));
+}
+
+// PNG pixels less than half opaque are the mask colour: alpha 127 is, 128
+// is not; a palette picture's transparent colour is too.
+TEST(Pictures, PngPixelsLessThanHalfOpaqueAreTheMaskColour)
+{
+    makepictures();
+    int mask = makecol(255, 0, 255);
+    BITMAP* a = loadpicture((testdir() + "/GFX/P/NALPHA.PNG").c_str());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(getpixel(a, 0, 0), mask) << "alpha 127";
+    for (int x = 1; x < 8; x++)
+        EXPECT_TRUE(near(getpixel(a, x, 0), colours[x % 8])) << "alpha " << 127 + x << " shows " << rgbtext(getpixel(a, x, 0));
+    EXPECT_TRUE(near(getpixel(a, 0, 1), colours[2])) << "opaque";
+    destroy_bitmap(a);
+    BITMAP* t = loadpicture((testdir() + "/GFX/P/NTRNS.PNG").c_str());
+    ASSERT_TRUE(t);
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 8; x++) {
+            int i = (x + 2 * y) % 8;
+            EXPECT_TRUE(i == 0 ? getpixel(t, x, y) == mask : near(getpixel(t, x, y), colours[i]))
+                << "(" << x << ", " << y << ") colour " << i << " shows " << rgbtext(getpixel(t, x, y));
+        }
+    destroy_bitmap(t);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
 #include "shell/Vek.h"
+#include "sound/Soundsys.h"
 #include "state/gamevars.h"
 #include <allegro.h>
 #include <cstdlib>
@@ -97,7 +98,7 @@ public:
     }
 
     // Runs the script that has started to its end, pressing Enter whenever
-    // it waits for it, and releasing it afterwards.
+    // it waits for it (a question too), and releasing it afterwards.
     int finish()
     {
         for (int t = 0; paused == 2 || paused == 3; t++) {
@@ -106,7 +107,9 @@ public:
                 return 0;
             }
             const Scripting& s = scripting;
-            int enter = (s.state == Scripting::textend && s.hold == 3) || s.state == Scripting::enterwait;
+            // A question is answered with its first answer, where the pointer starts.
+            int enter = (s.state == Scripting::textend && s.hold == 3) || s.state == Scripting::enterwait ||
+                        s.state == Scripting::askwait;
             tick(enter ? 1 << 4 : 0);
         }
         tick(0);
@@ -333,6 +336,48 @@ TEST(Adventure, Town)
     EXPECT_EQ(held("Bread"), 1);
     EXPECT_EQ(held("Silver Coin"), 0);
     EXPECT_EQ(particlefx, 2) << "it rains in the town";
+}
+
+// The inn's yard, from the start of the game: what scripts change on the
+// map (the gate, the lever, the bridge) stays changed when the player has
+// left for the town and come back.
+TEST(Adventure, Inn)
+{
+    play("the inn's yard",
+         {
+             {"into the yard", [](Player& p) { return p.touch("inndoor"); }, nullptr, 0},
+             {"the coins in the crate", [](Player& p) { return p.talk("crate"); }, "coinsfound", 1},
+             {"Marta sells the key", [](Player& p) { return p.talk("keeper"); }, "coins", 1},
+             {"the gate opens for the key", [](Player& p) { return p.talk("gate"); }, "gateopen", 1},
+             {"the lever lays the bridge", [](Player& p) { return p.talk("lever"); }, "bridge", 1},
+             {"the cake in the chest", [](Player& p) { return p.talk("chest"); }, "chestopened", 1},
+             {"out to the town", [](Player& p) {
+                  int out = p.touch("toinn");
+                  EXPECT_TRUE(soundsys.disabled || (soundsys.stream && !strcmp(soundsys.songname, "TOWN.XM")))
+                      << "the town's song again: " << soundsys.songname;
+                  return out;
+              }, nullptr, 0},
+             {"back into the yard", [](Player& p) { return p.touch("inndoor"); }, nullptr, 0},
+             {"over the bridge", [](Player& p) { return p.walk(22, 11); }, nullptr, 0},
+         });
+    EXPECT_STREQ(map.filename, "INN.VEK");
+    EXPECT_EQ(map.entities[0].xpos, 22) << "over the bridge, on the far bank";
+    if (!soundsys.disabled) {
+        EXPECT_NE(soundsys.ogg, nullptr) << "the yard's song streams";
+        EXPECT_STREQ(soundsys.songname, "SPRING.OGG");
+    }
+    EXPECT_EQ(held("Silver Coin"), 1) << "three found, two paid";
+    EXPECT_EQ(held("Gate Key"), 1);
+    EXPECT_EQ(held("Cake"), 1);
+    const struct {
+        int grid, x, y, tile;
+    } cells[] = {{GRIDGROUND, 10, 8, 117},    {GRIDCOLLISION, 10, 8, 0},  {GRIDGROUND, 10, 5, 157},
+                 {GRIDGROUND, 20, 11, 128},   {GRIDGROUND, 21, 11, 128},  {GRIDCOLLISION, 20, 11, 0},
+                 {GRIDCOLLISION, 21, 11, 0}};
+    for (const auto& c : cells)
+        EXPECT_EQ(map.grid(c.grid)[c.y * MAPW + c.x], c.tile)
+            << gridnames[c.grid] << " (" << c.x << ", " << c.y << ") after coming back";
+    EXPECT_EQ(map.changes.size(), sizeof cells / sizeof *cells) << "every changed cell remembered once";
 }
 
 } // namespace

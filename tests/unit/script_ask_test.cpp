@@ -93,7 +93,7 @@ int pointerpixel(int* dx, int* dy)
 {
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) {
-            int c = getpixel(gfx.sprites, 16 + x, y);
+            int c = getpixel(gfx.sprites.pic, 16 + x, y);
             if (c != makecol(255, 0, 255)) {
                 *dx = x;
                 *dy = y;

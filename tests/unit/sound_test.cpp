@@ -4,11 +4,13 @@
 #include "testgame.h"
 #include "common/Pcmclip.h"
 #include "shell/Names.h"
+#include "sound/Soundfile.h"
 #include "sound/Soundsys.h"
 #include "common/Xmsong.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,8 +136,8 @@ TEST(Soundsys, SettingsAreReadAsTheLibraryReadsThemAndClampedToWhatWorks)
         {"an empty value", "[music]\nbuffer_size =\n", buffer, 4096, ""},
         {"channels mono", "[music]\nchannels = 1\n", [](const Soundsys& s) { return s.channels; }, 1, ""},
         {"channels 7", "[music]\nchannels = 7\n", [](const Soundsys& s) { return s.channels; }, 2, "channels"},
-        {"frequency not a number reads 0", "[music]\nfrequency = fast\n",
-         [](const Soundsys& s) { return s.frequency; }, 8000, "frequency"},
+        {"frequency not a number takes its default", "[music]\nfrequency = fast\n",
+         [](const Soundsys& s) { return s.frequency; }, 44100, "frequency = fast is not a number; 44100 taken"},
         {"frequency with junk reads its number", "[music]\nfrequency = 22050Hz\n",
          [](const Soundsys& s) { return s.frequency; }, 22050, ""},
         {"max_voices given", "[music]\nmax_voices = 64\n", voices, 64, ""},
@@ -254,16 +256,18 @@ TEST_F(Sound, DamagedEffectsAndSongsAreRefusedBeforeTheLibrariesReadThem)
 
 // A tempo DUMB divides by, 0, once killed the game when the song began to
 // play: an XM's BPM (DUMB takes the word's low byte, so 256 and 65280 are 0
-// too), an S3M's and an IT's initial tempo. Each is refused, and the same
-// songs with a tempo of 1 play and render.
-TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
+// too), an S3M's and an IT's initial tempo; so did a sample's rate at middle
+// C of 0, and one of 2^31 Hz or more hung it. Each is refused, and the same
+// songs with a tempo or rate of 1 play and render.
+TEST_F(Sound, ASongWhoseTempoOrRateDUMBCannotPlayIsRefusedBeforeItPlays)
 {
     std::string seeds = std::string(VEK_FIXTURES) + "/../../fuzz/seeds/";
     const struct {
         const char* name;
         std::string from;
         size_t at;
-        int value; // a little-endian word at at for the XM, a byte for the others
+        int value; // a little-endian word at at for the XM, a byte for the others (a rate's
+                   // lowest byte set clears the three above it; its highest byte is set alone)
         const char* message; // "" when it plays
     } cases[] = {
         {"BPM0.XM", "MUSIC/TOWN.XM", 78, 0, "XM module refused: a BPM of 0, whose low byte DUMB takes: 0"},
@@ -274,6 +278,13 @@ TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
         {"TEMPO1.S3M", seeds + "tiny.s3m", 0x32, 1, ""},
         {"TEMPO0.IT", seeds + "tiny.it", 0x33, 0, "IT module refused: an initial tempo of 0, which DUMB cannot play, at byte 51"},
         {"TEMPO1.IT", seeds + "tiny.it", 0x33, 1, ""},
+        // a sample's rate at middle C: 0 divides, 2^31 and more never end a render
+        {"RATE0.S3M", seeds + "tiny.s3m", 112 + 32, 0, "S3M module refused: a sample played at 0 Hz, which DUMB cannot play, at byte 144"},
+        {"RATEHIGH.S3M", seeds + "tiny.s3m", 112 + 35, 0x80, "S3M module refused: a sample played at 2147492011 Hz"},
+        {"RATE1.S3M", seeds + "tiny.s3m", 112 + 32, 1, ""},
+        {"RATE0.IT", seeds + "tiny.it", 202 + 0x3c, 0, "IT module refused: a sample played at 0 Hz, which DUMB cannot play, at byte 262"},
+        {"RATEHIGH.IT", seeds + "tiny.it", 202 + 0x3f, 0xf4, "IT module refused: a sample played at 4093649067 Hz"},
+        {"RATE1.IT", seeds + "tiny.it", 202 + 0x3c, 1, ""},
     };
     for (const auto& c : cases) {
         std::string song = readfile(c.from);
@@ -281,6 +292,8 @@ TEST_F(Sound, ASongWhoseTempoIsZeroIsRefusedBeforeItPlays)
         song[c.at] = (char)(c.value & 255);
         if (c.at == 78)
             song[c.at + 1] = (char)(c.value >> 8);
+        if (strstr(c.name, "RATE") && !strstr(c.name, "HIGH"))
+            song.replace(c.at + 1, 3, 3, '\0');
         writefile(std::string("MUSIC/") + c.name, song);
         std::string err = stderrof([&] {
             s.startSong(c.name, 0);
@@ -343,11 +356,11 @@ TEST_F(Sound, TheSongsFormatIsToldByItsContent)
         {"BROKEN.MOD", mod, "DUMB refuses this MOD module"},
         {"EIGHT.MOD", std::string(mod).replace(1080, 4, "8CHN"), "DUMB refuses this MOD module"},
         {"TWELVE.MOD", std::string(mod).replace(1080, 4, "12CH"), "DUMB refuses this MOD module"},
-        {"NOMARK.MOD", std::string(mod).replace(1080, 4, "8CH?"), "not a module of a format DUMB plays"},
+        {"NOMARK.MOD", std::string(mod).replace(1080, 4, "8CH?"), "not a song of a format the game plays"},
         {"BROKEN.S3M", s3m, "DUMB refuses this S3M module"},
         {"BROKEN.IT", it, "DUMB refuses this IT module"},
-        {"NOTES.XM", "C-4 D-4 E-4\n", "not a module of a format DUMB plays (XM, MOD, S3M or IT)"},
-        {"SHORT.MOD", mod.substr(0, 1083), "not a module of a format DUMB plays"},
+        {"NOTES.XM", "C-4 D-4 E-4\n", "not a song of a format the game plays (an XM, MOD, S3M or IT module, or Ogg Vorbis)"},
+        {"SHORT.MOD", mod.substr(0, 1083), "not a song of a format the game plays"},
     };
     for (const auto& c : cases) {
         writefile(std::string("MUSIC/") + c.name, c.content);
@@ -439,6 +452,131 @@ TEST_F(Sound, TheCurrentSongStartsAgainByItsOwnName)
     EXPECT_EQ(s.startSong("WORLD.XM", 0), 0);
     EXPECT_NE(s.module, first) << "the old module was replaced";
     EXPECT_STREQ(s.songname, "WORLD.XM");
+}
+
+// ---- Ogg Vorbis songs
+
+// A clip of a rising tone (different in every frame), as an Ogg file.
+std::string oggclip(int channels, long frames, long loopstart, long looplength)
+{
+    Pcmclip c;
+    c.channels = channels;
+    c.frequency = 22050;
+    for (long i = 0; i < frames; i++)
+        for (int ch = 0; ch < channels; ch++)
+            c.pcm.push_back((short)(8000 * sin(i * (0.01 + i * 1e-6)) + ch * 100));
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(c.oggbytes(bytes, 0.5f, loopstart, looplength), 0);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(Sound, AnOggSongStreamsChosenByItsContentWhateverItsName)
+{
+    for (const char* name : {"SPRING.OGG", "NAMED.XM"}) {
+        if (!strcmp(name, "NAMED.XM"))
+            fs::copy_file("MUSIC/SPRING.OGG", "MUSIC/NAMED.XM", fs::copy_options::overwrite_existing);
+        std::string err = stderrof([&] { ASSERT_EQ(s.startSong(name, 0), 0); });
+        ASSERT_NE(s.ogg, nullptr) << name << ": " << err;
+        EXPECT_EQ(s.module, nullptr) << name << ": not a module";
+        EXPECT_NE(s.ogg->stream, nullptr) << name << ": streams (into the silent driver)";
+        EXPECT_EQ(err, "") << name;
+        for (int i = 0; i < 20; i++)
+            EXPECT_EQ(s.keepGroovin(), 0) << name << ": tick " << i;
+        EXPECT_GE(s.stopSong(), 0) << name;
+        EXPECT_EQ(s.ogg, nullptr) << name << ": released";
+    }
+    fs::remove("MUSIC/NAMED.XM");
+    // A fade lowers it tick by tick and then ends it, as for a module.
+    ASSERT_EQ(s.startSong("SPRING.OGG", 0), 0);
+    ASSERT_NE(s.ogg, nullptr);
+    s.fadeSong(4);
+    s.keepGroovin();
+    s.keepGroovin();
+    EXPECT_EQ(s.ogg->volume, 255 * 2 / 4) << "half way through the fade";
+    s.keepGroovin();
+    s.keepGroovin();
+    EXPECT_EQ(s.ogg, nullptr) << "the fade ends the song";
+    EXPECT_STREQ(s.songname, "") << "and it is named no more";
+    // Started at a position (65536 a second, as for modules), it plays from there.
+    ASSERT_EQ(s.startSong("SPRING.OGG", 65536 * 5), 0);
+    ASSERT_NE(s.ogg, nullptr);
+    EXPECT_NEAR(s.ogg->position(), 65536 * 5 + 65536L * s.buffersize / s.ogg->rate, 65536 / 100)
+        << "five seconds in, one buffer decoded";
+}
+
+// Decoded round its loop: at the loop's end the song goes on from LOOPSTART;
+// without loop comments (or with ones outside the song) the whole song loops.
+TEST(Oggsong, PlaysToTheLoopsEndThenFromItsStart)
+{
+    const struct {
+        const char* what;
+        int channels;
+        long frames, start, length; // the comments written
+        long wantstart, wantend;   // the loop played
+    } cases[] = {
+        {"mono, a loop inside", 1, 30000, 7000, 12000, 7000, 19000},
+        {"stereo, a loop inside", 2, 30000, 5000, 20000, 5000, 25000},
+        {"the loop to the end", 1, 30000, 10000, 0, 10000, 30000},
+        {"a loop past the end", 1, 30000, 10000, 90000, 10000, 30000},
+        {"a start past the end", 2, 30000, 40000, 100, 0, 30000},
+    };
+    for (auto c : cases) {
+        Oggsong o;
+        std::string file = oggclip(c.channels, c.frames, c.start, c.length);
+        o.data.assign(file.begin(), file.end());
+        char why[WHYSIZE];
+        ASSERT_EQ(o.open(0, why, sizeof why), 0) << c.what << ": " << why;
+        EXPECT_EQ(o.loopstart, c.wantstart) << c.what;
+        EXPECT_EQ(o.loopend, c.wantend) << c.what;
+        int frame = 2 * c.channels;
+        long total = c.wantend + 3000;
+        std::vector<unsigned char> played(total * frame);
+        for (long at = 0; at < total; at += 1000)
+            o.fill(played.data() + at * frame, 1000 * frame);
+        auto sample = [&](long f) { return played[f * frame] | played[f * frame + 1] << 8; };
+        int off = 0;
+        for (long f = 0; f < 3000; f++)
+            off += abs(sample(c.wantend + f) - sample(c.wantstart + f)) > 2;
+        EXPECT_EQ(off, 0) << c.what << ": frames after the loop's end that are not the loop's start";
+        EXPECT_GT(abs(sample(c.wantend) - sample(c.wantend - 1)) + abs(sample(c.wantstart + 500) - sample(c.wantend - 500)), 0)
+            << c.what << ": the sound is not still";
+    }
+}
+
+// Damaged Ogg files are refused before libvorbisfile reads them, each with
+// one line; every cut either plays or is refused.
+TEST_F(Sound, DamagedOggSongsAreRefusedBeforeTheLibraryReadsThem)
+{
+    std::string good = readfile("MUSIC/SPRING.OGG"), flipped = good, twice = good + good;
+    flipped[5000] ^= 0x55;
+    const struct {
+        const char* name;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"FLIPPED.OGG", flipped, "Ogg Vorbis song refused: an Ogg page whose checksum is wrong"},
+        {"TWICE.OGG", twice, "bytes after the stream's last page"},
+        {"CUT.OGG", good.substr(0, good.size() - 100), "Ogg Vorbis song refused: cut short in an Ogg page"},
+        {"HEADER.OGG", good.substr(0, 20), "cut short in an Ogg page header"},
+    };
+    for (const auto& c : cases) {
+        writefile(std::string("MUSIC/") + c.name, c.content);
+        std::string err = stderrof([&] { s.startSong(c.name, 0); });
+        EXPECT_EQ(s.ogg, nullptr) << c.name << ": plays";
+        EXPECT_EQ(lines(err), 1) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": expected \"" << c.message << "\" in: " << err;
+        fs::remove(std::string("MUSIC/") + c.name);
+    }
+    int refused = 0;
+    for (size_t cut = 0; cut < good.size(); cut += good.size() / 37 + 1) {
+        writefile("MUSIC/CUT.OGG", good.substr(0, cut));
+        std::string err = stderrof([&] { s.startSong("CUT.OGG", 0); });
+        refused += s.ogg == nullptr;
+        EXPECT_EQ(lines(err), s.ogg ? 0 : 1) << "cut at " << cut << ": " << err;
+        s.stopSong();
+    }
+    EXPECT_EQ(refused, 37) << "every cut is refused: the last page is missing";
+    fs::remove("MUSIC/CUT.OGG");
 }
 
 // ---- effects
@@ -691,6 +829,25 @@ TEST(Songs, EachRendersToMusicOfAtLeastThirtySeconds)
         for (size_t i = 1; i < loud.size(); i++)
             EXPECT_GT(loud[i], 0.01) << song << ": silent second " << i << " (" << loud[i] << ")";
     }
+}
+
+// The demo's Ogg song, made by vekmusic from the grove's module, is that
+// music: as long, as loud, the same colour and key.
+TEST(Songs, TheOggSongIsTheModuleItWasMadeFrom)
+{
+    Pcmclip ogg, xm;
+    ASSERT_EQ(ogg.render("MUSIC/SPRING.OGG", 44100, 600), 0);
+    ASSERT_EQ(xm.render("MUSIC/GROVE.XM", 44100, 600), 0);
+    EXPECT_EQ(ogg.looped, 1);
+    EXPECT_NEAR(ogg.seconds(), xm.seconds(), 0.05);
+    EXPECT_NEAR(ogg.rms(), xm.rms(), 0.01);
+    std::vector<double> op, xp, ob, oc, xb, xc;
+    ogg.spectrum(op);
+    xm.spectrum(xp);
+    ogg.profile(op, ob, oc);
+    xm.profile(xp, xb, xc);
+    EXPECT_GT(likeness(ob, xb), 0.95) << "colour";
+    EXPECT_GT(likeness(oc, xc), 0.95) << "key";
 }
 
 TEST(Effects, EachLoadsThroughAllegroAsAShortSound)

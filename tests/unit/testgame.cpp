@@ -157,6 +157,7 @@ void freshmap(const char* name)
     particlefx = 0;
     transition = 0;
     map.track = 0;
+    map.changes.clear();
     scripting.closefile();
     hold({});
     ASSERT_EQ(map.load(name), 0) << "map " << name << " did not load";

@@ -702,7 +702,7 @@ TEST_F(Built, WhatCannotBeBuiltIsRefusedWithWhatToDo)
          "map size 130x40 is over 128x128: the game's maps hold 128x128 cells"},
         {"missing picture", "flips.tmx", "a.png", "gone.png", "FLIPS.VEK", "tileset a.tsx: picture "},
         {"picture of another format", "flips.tmx", "a.png", "a.gif", "FLIPS.VEK",
-         "a.gif: not a BMP, LBM, PCX or TGA picture (tileset pictures are PNG, or BMP, LBM, PCX or TGA"},
+         "a.gif: not a BMP, LBM, PCX, PNG or TGA picture (tileset pictures are BMP, LBM, PCX, PNG or TGA"},
         {"tile beyond the picture", "flips.tmx", "tilecount=\"8\" columns=\"4\"", "columns=\"4\" margin=\"9\"",
          "FLIPS.VEK", "tileset a.tsx: tile 3 lies outside its 64x32 picture"},
         {"sheet name too long", "flips.tmx", nullptr, nullptr, "AVERYLONGMAPNAME.VEK",
@@ -738,8 +738,8 @@ TEST_F(Built, TheGameLoadsTheSheetAndShowsItAsTiledDoes)
     ASSERT_EQ(back.readvek(file("game/MAPS/FLIPS.VEK").c_str()), 0) << back.why;
     EXPECT_TRUE(back.bytes() == m->bytes());
     ASSERT_EQ(get_color_depth(), 16) << "the test game runs in the game's 16-bit colours";
-    BITMAP* sheet = loadpicture(file("game/GFX/FLIPS.PCX").c_str(), 0);
-    BITMAP* back320 = loadpicture(file("game/GFX/FLIPSBG.PCX").c_str(), 0);
+    BITMAP* sheet = loadpicture(file("game/GFX/FLIPS.PCX").c_str());
+    BITMAP* back320 = loadpicture(file("game/GFX/FLIPSBG.PCX").c_str());
     ASSERT_TRUE(sheet && back320);
     EXPECT_EQ(sheet->w * 1000 + sheet->h, 128 * 1000 + 512);
     EXPECT_EQ(back320->w * 1000 + back320->h, 320 * 1000 + 240);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -123,6 +124,33 @@ TEST(Veklint, ACleanScriptGivesNoReport)
     EXPECT_TRUE(got.empty()) << "clean.TXT:" << lines(got);
 }
 
+TEST(Veklint, ChangedCellsWithinTheMapAndItsSheetGiveNoReport)
+{
+    lintgame(fixture("tileclean.TXT"));
+    std::vector<std::string> got = lint();
+    EXPECT_TRUE(got.empty()) << "tileclean.TXT:" << lines(got);
+}
+
+// A changed cell drawing a tile that the sheet of its map does not hold.
+TEST(Veklint, ATileBeyondTheSheetIsReported)
+{
+    lintgame(fixture("tilesheet.TXT"));
+    BITMAP* sheet = create_bitmap(128, 64);
+    clear_to_color(sheet, makecol(255, 0, 255));
+    ASSERT_EQ(save_pcx((lintdir() + "/GFX/SMALL.PCX").c_str(), sheet, nullptr), 0);
+    destroy_bitmap(sheet);
+    Mapfile test;
+    strcpy(test.tilename, "SMALL.PCX");
+    test.add("player", 5, 5);
+    test.add("guard", 6, 5, 6);
+    test.add("door", 7, 5, 0, 0, 1);
+    put("MAPS/TEST.VEK", bytes(test));
+    std::vector<std::string> got = lint();
+    const char* want = "MAPS/TEST.TXT:1:38: warning: changetile ground to 250: the tile sheet of TEST.VEK has tiles "
+                       "0 to 31; this draws nothing there";
+    EXPECT_TRUE(got.size() == 1 && got[0] == want) << "got" << lines(got) << "\nwanted" << lines({want});
+}
+
 TEST(Veklint, EachProblemIsReportedWhereItIs)
 {
     const struct {
@@ -210,6 +238,16 @@ TEST(Veklint, EachProblemIsReportedWhereItIs)
          "MAPS/TEST.TXT:1:25: warning: takeitem \"Bread\": no script gives this item, so there is never one to take"},
         {"randomwords.TXT", "MAPS/TEST.TXT:1:34: warning: the two words after _RANDOM_ are read as plain "
                             "numbers: \"sides\" is 0"},
+        {"tilegrid.TXT", "MAPS/TEST.TXT:1:27: error: changetile \"floor\": the grids are ground, upper and "
+                         "collision; nothing is changed"},
+        {"tilecell.TXT", "MAPS/TEST.TXT:1:34: error: changetile column 128: the map's cells are 0 to 127; nothing "
+                         "is changed"},
+        {"tilevalue.TXT", "MAPS/TEST.TXT:1:37: error: changetile upper to 300: a cell holds 0 to 255; nothing is "
+                          "changed"},
+        {"tilecollision.TXT", "MAPS/TEST.TXT:1:41: warning: changetile collision to 2: 0 is free and 1 a wall; 2 "
+                              "marks a cell someone is stepping into, freed by the first arrival there"},
+        {"tileedge.TXT", "MAPS/TEST.TXT:1:34: warning: changetile column 0: a cell on the map's edge, which is "
+                         "never on screen"},
     };
     for (const auto& c : cases) {
         lintgame(fixture(c.fixture));
@@ -284,9 +322,27 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
              put("MUSIC/NOTE.XM", "la la la");
              put("gamedata/game.ini", "[startup]\nstartsong = NOTE.XM\nstartmap = TEST.VEK\n");
          },
-         {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a module of a format DUMB plays (XM, MOD, S3M or IT)"}},
+         {"gamedata/game.ini:2:13: error: the start song \"NOTE.XM\": MUSIC/NOTE.XM: cannot load the song: not a song of a format the game plays (an XM, MOD, S3M or IT module, or Ogg Vorbis)"}},
+        {"an Ogg Vorbis start song",
+         [] {
+             std::ifstream in(VEK_DEMO_DIR "/MUSIC/SPRING.OGG", std::ios::binary);
+             std::string ogg((std::istreambuf_iterator<char>(in)), {});
+             put("MUSIC/SPRING.OGG", ogg);
+             put("gamedata/game.ini", "[startup]\nstartsong = SPRING.OGG\nstartmap = TEST.VEK\n");
+         },
+         {}},
+        {"an Ogg Vorbis start song cut short",
+         [] {
+             std::ifstream in(VEK_DEMO_DIR "/MUSIC/SPRING.OGG", std::ios::binary);
+             put("MUSIC/CUT.OGG", std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 5000));
+             put("gamedata/game.ini", "[startup]\nstartsong = CUT.OGG\nstartmap = TEST.VEK\n");
+         },
+         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 4059 (4313 bytes needed, 941 left)"}},
         {"a misspelt key, so the default start map",
-         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id)"}},
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id, [startup] title)"}},
+        {"an id that is not one folder name",
+         [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmap = TEST.VEK\nid = my/game\n"); },
+         {"gamedata/game.ini:4:6: error: the game's id \"my/game\" is refused (name holds a slash): saves and the player's settings go by the folder's name"}},
         {"no start section, and no default start map",
          [] { put("gamedata/game.ini", "# nothing here\n"); },
          {"gamedata/game.ini: warning: no [startup] section: the game starts with DESERT.XM on WORLD1.VEK",

@@ -1,18 +1,62 @@
 // Pcmclip: offline rendering through DUMB's own renderer (the same mixing the
-// game's stream uses, stopped at the song's loop), reading and writing plain
+// game's stream uses, stopped at the song's loop) or libvorbisfile, reading and writing plain
 // PCM WAV files, and loudness and spectrum measures over a clip.
 #include "common/Pcmclip.h"
+#include "sound/Soundfile.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include "sound/Soundfile.h"
 #include <dumb.h>
+#include <string>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 static const double pi = 3.14159265358979323846;
 
 Pcmclip::Pcmclip() : frequency(44100), channels(2), looped(0)
 {
+}
+
+// An Ogg Vorbis song decoded whole (at most maxseconds), then brought to
+// freq by linear interpolation when its own rate differs.
+static int renderogg(Pcmclip& c, const char* path, int freq, double maxseconds)
+{
+    OggVorbis_File vf;
+    if (ov_fopen(path, &vf) < 0) {
+        fprintf(stderr, "%s: not an Ogg Vorbis song libvorbisfile can read\n", path);
+        return 1;
+    }
+    vorbis_info* info = ov_info(&vf, -1);
+    int rate = (int)info->rate;
+    c.channels = info->channels < 2 ? 1 : 2;
+    std::vector<short> pcm;
+    char buf[8192];
+    long limit = (long)(maxseconds * rate) * info->channels, n;
+    int section;
+    while ((long)pcm.size() < limit && (n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) != 0)
+        if (n > 0)
+            for (long k = 0; k + 1 < n; k += 2)
+                pcm.push_back((short)(unsigned short)((unsigned char)buf[k] | (unsigned char)buf[k + 1] << 8));
+    c.looped = (long)pcm.size() < limit;
+    // Only the first two channels are kept.
+    std::vector<short> kept;
+    for (size_t k = 0; k + info->channels <= pcm.size(); k += info->channels)
+        for (int ch = 0; ch < c.channels; ch++)
+            kept.push_back(pcm[k + ch]);
+    ov_clear(&vf);
+    long frames = (long)kept.size() / c.channels, out = (long)((double)frames * freq / rate);
+    c.pcm.resize((size_t)out * c.channels);
+    for (long i = 0; i < out; i++) {
+        double at = (double)i * rate / freq;
+        long a = (long)at, b = std::min(a + 1, frames - 1);
+        double f = at - a;
+        for (int ch = 0; ch < c.channels; ch++)
+            c.pcm[i * c.channels + ch] = (short)lround(kept[a * c.channels + ch] * (1 - f) + kept[b * c.channels + ch] * f);
+    }
+    return 0;
 }
 
 int Pcmclip::render(const char* path, int freq, double maxseconds)
@@ -21,10 +65,19 @@ int Pcmclip::render(const char* path, int freq, double maxseconds)
     looped = 0;
     frequency = freq;
     channels = 2;
-    dumb_register_stdfiles();
-    DUH* duh = dumb_load_xm(path);
+    // Told by its content, checked and read as the game reads it.
+    std::vector<unsigned char> data;
+    char why[WHYSIZE];
+    int format = loadsong(path, data, why);
+    if (!format) {
+        fprintf(stderr, "%s: cannot load the song: %s\n", path, why);
+        return 1;
+    }
+    if (format == SONG_OGG)
+        return renderogg(*this, path, freq, maxseconds);
+    DUH* duh = readsong(format, data.data(), data.size());
     if (!duh) {
-        fprintf(stderr, "%s: not an XM module DUMB can load\n", path);
+        fprintf(stderr, "%s: DUMB refuses this %s module\n", path, songformatnames[format]);
         return 1;
     }
     DUH_SIGRENDERER* sr = duh_start_sigrenderer(duh, 0, channels, 0);
@@ -141,6 +194,71 @@ void Pcmclip::wavbytes(std::vector<unsigned char>& out) const
     put32(out, data);
     for (short s : pcm)
         put16(out, (unsigned short)s);
+}
+
+int Pcmclip::oggbytes(std::vector<unsigned char>& out, float quality, long loopstart, long looplength) const
+{
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    ogg_stream_state os;
+    ogg_page og;
+    ogg_packet op;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, frequency, quality)) {
+        vorbis_info_clear(&vi);
+        fprintf(stderr, "vekmusic: libvorbisenc cannot encode %d channels at %d Hz\n", channels, frequency);
+        return 1;
+    }
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "vekmusic");
+    vorbis_comment_add_tag(&vc, "LOOPSTART", std::to_string(loopstart).c_str());
+    vorbis_comment_add_tag(&vc, "LOOPLENGTH", std::to_string(looplength ? looplength : frames() - loopstart).c_str());
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_init(&os, 0x56656b21); // a fixed serial number: the same clip makes the same file
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    out.clear();
+    auto flush = [&](int (*take)(ogg_stream_state*, ogg_page*)) {
+        while (take(&os, &og)) {
+            out.insert(out.end(), og.header, og.header + og.header_len);
+            out.insert(out.end(), og.body, og.body + og.body_len);
+        }
+    };
+    flush(ogg_stream_flush); // the headers on pages of their own, as the format asks
+    long done = 0, total = frames();
+    while (1) {
+        long n = std::min(4096L, total - done);
+        if (n > 0) {
+            float** buf = vorbis_analysis_buffer(&vd, (int)n);
+            for (long i = 0; i < n; i++)
+                for (int ch = 0; ch < channels; ch++)
+                    buf[ch][i] = pcm[(done + i) * channels + ch] / 32768.0f;
+        }
+        vorbis_analysis_wrote(&vd, (int)std::max(0L, n));
+        done += std::max(0L, n);
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op))
+                ogg_stream_packetin(&os, &op);
+            flush(ogg_stream_pageout);
+        }
+        if (n <= 0)
+            break;
+    }
+    flush(ogg_stream_flush);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return 0;
 }
 
 long Pcmclip::frames() const

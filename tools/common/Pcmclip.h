@@ -1,6 +1,7 @@
 // Pcmclip: a stretch of 16-bit PCM sound away from the sound device — a song
-// rendered offline through DUMB up to the point where it would loop, or a WAV
-// file — with the measures the tools and tests judge sound by.
+// rendered offline (a module through DUMB up to the point where it would
+// loop, an Ogg Vorbis song decoded to its end), or a WAV file — with the
+// measures the tools and tests judge sound by, and the Ogg Vorbis encoder.
 #pragma once
 #include <vector>
 
@@ -18,9 +19,14 @@ public:
     int looped;             // the render stopped where the song starts over
 
     Pcmclip();
-    // Renders the XM module at path until it loops (or maxseconds have passed).
-    // 0, or 1 with a message on standard error naming the file.
+    // Renders the song at path (a module of any format the game plays until
+    // it loops, an Ogg Vorbis song to its end, resampled to freq) or
+    // maxseconds of it, after the game's checks of the file. 0, or 1 with
+    // a message on standard error naming the file.
     int render(const char* path, int freq, double maxseconds);
+    // The clip as an Ogg Vorbis file (quality -0.1 to 1) whose comments say
+    // it loops from loopstart for looplength frames (0: to its end).
+    int oggbytes(std::vector<unsigned char>& out, float quality, long loopstart, long looplength) const;
     int loadwav(const char* path); // 16-bit PCM WAV; 0, or 1 with a message
     void wavbytes(std::vector<unsigned char>& out) const; // the clip as a PCM WAV file
     long frames() const;

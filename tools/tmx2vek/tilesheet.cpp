@@ -1,16 +1,16 @@
 // Building the game's tile sheet from a map's own tilesets: the tileset
-// pictures are read (PNG through libpng, every other picture as the game reads
-// it),
+// pictures are read as the game reads them (a PNG keeping its alpha),
 // every distinct stack of tiles in a cell is composed into one 16x16 tile,
 // and the tiles get ids 1 to 255 (0 is the transparent tile).
 #include "tmxmap.h"
 #include "../common/toolkit.h"
 #include "gfx/Gfx.h"
+#include "gfx/Pngfile.h"
 #include <algorithm>
 #include <allegro.h>
 #include <map>
 #include <memory>
-#include <png.h>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -26,27 +26,12 @@ struct Image {
     std::vector<unsigned> px;
 };
 
+// A PNG through the game's own reader, keeping its alpha.
 int loadpng(const std::string& path, const std::string& data, Image& img, std::string& why)
 {
-    png_image png;
-    memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
-        why = format("picture %s: %s", path.c_str(), png.message);
-        return 1;
-    }
-    if (png.width > (unsigned)MAXSIDE || png.height > (unsigned)MAXSIDE) {
-        png_image_free(&png);
-        why = format("picture %s is %ux%u, larger than %dx%d", path.c_str(), png.width, png.height, MAXSIDE, MAXSIDE);
-        return 1;
-    }
-    png.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB
-    img.w = (int)png.width;
-    img.h = (int)png.height;
-    img.px.assign((size_t)img.w * img.h, 0);
-    if (!png_image_finish_read(&png, nullptr, img.px.data(), 0, nullptr)) {
-        why = format("picture %s: %s", path.c_str(), png.message);
-        png_image_free(&png);
+    if (const char* fault = decodepng((const unsigned char*)data.data(), data.size(), (long)MAXSIDE * MAXSIDE, MAXSIDE,
+                                      img.w, img.h, img.px)) {
+        why = format("picture %s: %s", path.c_str(), fault);
         return 1;
     }
     return 0;
@@ -56,14 +41,14 @@ int loadpng(const std::string& path, const std::string& data, Image& img, std::s
 // content as the game chooses, at 32 bits whatever the screen's depth.
 int loadallegro(const std::string& path, Image& img, std::string& why)
 {
-    if (const char* fault = picturefault(path.c_str(), 0)) {
-        why = format("picture %s: %s (tileset pictures are PNG, or BMP, LBM, PCX or TGA as the game reads them)",
+    if (const char* fault = picturefault(path.c_str())) {
+        why = format("picture %s: %s (tileset pictures are BMP, LBM, PCX, PNG or TGA as the game reads them)",
                      path.c_str(), fault);
         return 1;
     }
     int depth = get_color_depth();
     set_color_depth(32);
-    BITMAP* b = loadpicture(path.c_str(), 0);
+    BITMAP* b = loadpicture(path.c_str());
     set_color_depth(depth);
     if (!b) {
         why = format("picture %s cannot be read", path.c_str());
@@ -88,7 +73,8 @@ int loadallegro(const std::string& path, Image& img, std::string& why)
     return 0;
 }
 
-// A picture that is a regular file, in the format its name says.
+// A picture that is a regular file, chosen by content as the game chooses:
+// a PNG keeps its alpha here.
 int loadimage(const std::string& path, Image& img, std::string& why)
 {
     std::string data;
@@ -96,9 +82,7 @@ int loadimage(const std::string& path, Image& img, std::string& why)
         why = format("picture %s: ", path.c_str()) + why;
         return 1;
     }
-    size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-    if (!strcasecmp(ext.c_str(), ".png"))
+    if (!data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8))
         return loadpng(path, data, img, why);
     return loadallegro(path, img, why);
 }

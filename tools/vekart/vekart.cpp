@@ -3,6 +3,7 @@
 // and font the game loads, and the PNGs and tilesets Tiled uses.
 #include "Artfont.h"
 #include "Artsource.h"
+#include "Charsheet.h"
 #include "common/toolkit.h"
 #include "gfx/Pngfile.h"
 #include "shell/Names.h"
@@ -19,6 +20,11 @@ static const char* usage =
     "                                                        when OUT ends in .png)\n"
     "       vekart tsx SOURCE.txt OUT.tsx                    a Tiled tileset for a tile sheet\n"
     "       vekart font SOURCE.txt OUT.dat                   the font datafile (object \"myfont\")\n"
+    "       vekart charsheet SHEET.png SPRITES S [--order DIRS] [--key RRGGBB]\n"
+    "                 a character sheet (three walking frames for each of four directions) into\n"
+    "                 the sprite sheet SPRITES as sprite S; DIRS names its rows top to bottom\n"
+    "                 (default down,left,right,up); pixels less than half opaque, and those of\n"
+    "                 colour RRGGBB, are transparent\n"
     "The source format is described in docs/vekart.md.\n";
 
 // One line for a refused source or output; the words from the source are
@@ -61,6 +67,20 @@ static int ispng(const char* path)
     return n > 4 && !strcasecmp(path + n - 4, ".png");
 }
 
+// A picture as PNG or as a 24-bit PCX, whole or not at all.
+static int writepicture(const char* out, BITMAP* bmp)
+{
+    if (ispng(out))
+        return savepng(out, bmp);
+    std::string tmp = std::string(out) + ".tmp";
+    int bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || replacefile(tmp.c_str(), out) < 0;
+    if (bad) {
+        remove(tmp.c_str());
+        fprintf(stderr, "vekart: %s: cannot write the PCX picture\n", out);
+    }
+    return bad;
+}
+
 static int drawpicture(const char* src, const char* out, const char* png)
 {
     Artsource art;
@@ -72,17 +92,7 @@ static int drawpicture(const char* src, const char* out, const char* png)
         fprintf(stderr, "vekart: %s: out of memory for a %dx%d picture\n", src, art.w, art.h);
         return 1;
     }
-    int bad;
-    if (ispng(out)) {
-        bad = savepng(out, bmp);
-    } else {
-        std::string tmp = std::string(out) + ".tmp";
-        bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || replacefile(tmp.c_str(), out) < 0;
-        if (bad) {
-            remove(tmp.c_str());
-            fprintf(stderr, "vekart: %s: cannot write the PCX picture\n", out);
-        }
-    }
+    int bad = writepicture(out, bmp);
     if (!bad && png)
         bad = savepng(png, bmp);
     destroy_bitmap(bmp);
@@ -168,6 +178,35 @@ static int makefont(const char* src, const char* out)
     return bad;
 }
 
+// vekart charsheet SHEET.png SPRITES SPRITE [--order DIRS] [--key RRGGBB]
+static int putcharacter(int argc, char** argv)
+{
+    const char* order = "down,left,right,up";
+    long key = -1;
+    for (int k = 5; k + 1 < argc; k += 2) {
+        char* end = nullptr;
+        if (!strcmp(argv[k], "--order")) {
+            order = argv[k + 1];
+            continue;
+        }
+        if (!strcmp(argv[k], "--key"))
+            key = strtol(argv[k + 1], &end, 16);
+        if (!end || *end || strlen(argv[k + 1]) != 6)
+            return refuse(format("charsheet: %s %s: not --order DIRECTIONS or --key RRGGBB", argv[k], argv[k + 1]));
+    }
+    char* end;
+    long sprite = strtol(argv[4], &end, 10);
+    if (*end || end == argv[4] || sprite > 100000)
+        return refuse(format("charsheet: sprite %s is not a number", argv[4]));
+    std::string why;
+    BITMAP* b = charsheet(argv[2], argv[3], (int)sprite, order, key, why);
+    if (!b)
+        return refuse(why);
+    int bad = writepicture(argv[3], b);
+    destroy_bitmap(b);
+    return bad;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
@@ -187,6 +226,8 @@ int main(int argc, char** argv)
         return maketsx(argv[2], argv[3]);
     if (mode == "font" && argc == 4)
         return makefont(argv[2], argv[3]);
+    if (mode == "charsheet" && argc >= 5 && argc % 2 == 1)
+        return putcharacter(argc, argv);
     fputs(usage, stderr);
     return 1;
 }

@@ -116,13 +116,15 @@ int Engine::map(const char* name, Enginemap* m)
     m->upperzero = 0;
     m->tile0clear = 1;
     m->spriterows = 0;
+    m->tilecount = 256;
     if (!refused) {
         facts(l, m);
-        int mask = bitmap_mask_color(gfx.tiles);
+        int mask = bitmap_mask_color(gfx.tiles.pic);
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++)
-                m->tile0clear &= getpixel(gfx.tiles, x, y) == mask;
-        m->spriterows = gfx.sprites->h / 32;
+                m->tile0clear &= getpixel(gfx.tiles.pic, x, y) == mask;
+        m->spriterows = gfx.sprites.pic->h / 32;
+        m->tilecount = gfx.tiles.pic->h / 16 * 8;
     }
     leave(refused);
     std::string file = std::string("MAPS/") + name;
@@ -153,7 +155,7 @@ int Engine::map(const char* name, Enginemap* m)
 int Engine::picture(const char* path)
 {
     enter();
-    BITMAP* b = started ? loadpicture(path, 1) : nullptr;
+    BITMAP* b = started ? loadpicture(path) : nullptr;
     if (b)
         destroy_bitmap(b);
     return leave(b == nullptr);

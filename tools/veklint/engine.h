@@ -21,6 +21,7 @@ struct Enginemap {
     int upperzero;   // cells of the upper layer that draw tile 0
     int tile0clear;  // tile 0 of the sheet is all mask colour
     int spriterows;  // rows of 32 pixels in the sprite sheet
+    int tilecount;   // tiles in the tile sheet, 8 to a row of 16 pixels
 };
 
 class Engine {

@@ -3,6 +3,7 @@
 // word's line and column; the walk over a file then follows what the game's
 // section scan and stepping machine will make of every word.
 #include "lint.h"
+#include "map/Map.h"
 #include "shell/Names.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
@@ -116,7 +117,7 @@ void Lint::loadmap(const std::string& n)
         said(file, 0, 0, 1, "the game refuses this map: ");
     if (refused == 1)
         return;
-    maps.push_back({n, m.script, m.entities, {}, {}, m.tile0clear});
+    maps.push_back({n, m.script, m.entities, {}, {}, m.tile0clear, m.tilecount});
     if (refused)
         return;
     maps.back().ground = m.ground;
@@ -282,6 +283,8 @@ public:
     void direction(const Tok& d, const char* otherwise);
     int number(long* value);
     void entity(const char* command);
+    void changetile();
+    int cell(const char* what);
     void variable(const Tok& t, const char* use);
     void item(const Tok& t, const std::string& command);
     void filename(const std::string& command, const char* what, int maxlen,
@@ -538,6 +541,7 @@ const struct {
          if (s.number(&v) && v < 1)
              s.report(n, 0, "a speed of " + n.word() + " is raised to 1, the least that finishes a step");
      }},
+    {"changetile", [](Scriptlint& s, const Tok&) { s.changetile(); }},
     {"playsound", [](Scriptlint& s, const Tok&) {
          s.filename("playsound", "as an effect's name", 31,
                     [](Engine& e, const std::string& w) { return e.effect(("sfx/" + w).c_str()); });
@@ -659,6 +663,52 @@ void Scriptlint::entity(const char* command)
     else
         report(t, 0, std::string(command) + " \"" + w + "\": no entity of " + maps +
                          " and no variable has this name, so it means entity 0, the player");
+}
+
+// A column or row of changetile: 0 to 127, and on screen unless on the edge.
+int Scriptlint::cell(const char* what)
+{
+    const Tok& t = at(i);
+    long v = 0;
+    if (!number(&v))
+        return 0;
+    if (v < 0 || v >= MAPW)
+        report(t, 1, std::string("changetile ") + what + " " + t.word() + ": the map's cells are 0 to 127; nothing is changed");
+    else if (v == 0 || v == MAPW - 1)
+        report(t, 0, std::string("changetile ") + what + " " + t.word() + ": a cell on the map's edge, which is never on screen");
+    return 1;
+}
+
+// changetile GRID X Y TILE.
+void Scriptlint::changetile()
+{
+    const Tok& g = next();
+    stray(g, "as a grid's name");
+    int which = -1;
+    for (int k = 0; k < NGRIDS; k++)
+        if (g.word() == gridnames[k])
+            which = k;
+    if (which < 0)
+        report(g, 1, "changetile \"" + g.word() + "\": the grids are ground, upper and collision; nothing is changed");
+    cell("column");
+    cell("row");
+    const Tok& t = at(i);
+    long v = 0;
+    if (!number(&v))
+        return;
+    std::string tile = "changetile " + (which < 0 ? g.word() : std::string(gridnames[which])) + " to " + t.word();
+    if (v < 0 || v > 255)
+        report(t, 1, tile + ": a cell holds 0 to 255; nothing is changed");
+    else if (which == GRIDCOLLISION && v > 1)
+        report(t, 0, tile + ": 0 is free and 1 a wall; " + (v == 2 ? "2 marks a cell someone is stepping into, freed "
+                                                                         "by the first arrival there" : "any other value blocks as 1 does"));
+    else if (which == GRIDGROUND || which == GRIDUPPER)
+        for (const Lintmap* m : context)
+            if (v >= m->tilecount) {
+                report(t, 0, tile + ": the tile sheet of " + m->name + " has tiles 0 to " +
+                                 std::to_string(m->tilecount - 1) + "; this draws nothing there");
+                return;
+            }
 }
 
 void Scriptlint::variable(const Tok& t, const char* use)

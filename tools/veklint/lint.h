@@ -23,6 +23,7 @@ struct Lintmap {
     std::vector<Engineent> entities;
     std::vector<unsigned char> ground, collision; // empty for a map whose pictures are refused
     int bare;           // tile 0 of its sheet is all mask colour: a cell of ground 0 shows the background
+    int tilecount; // tiles in its tile sheet (256 when it did not load)
 };
 
 class Lint {

@@ -72,6 +72,7 @@ const struct {
     {"gamedata/game.ini", "startup", "startsong", 0},
     {"gamedata/game.ini", "startup", "startmap", 0},
     {"gamedata/game.ini", "startup", "id", 0},
+    {"gamedata/game.ini", "startup", "title", 0},
     {"soundsys.ini", "music", "max_voices", 1},
     {"soundsys.ini", "music", "resampling_quality", 1},
     {"soundsys.ini", "music", "buffer_size", 1},

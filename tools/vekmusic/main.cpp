@@ -1,6 +1,7 @@
 // vekmusic: the command line of the song compiler. Turns a text score into
-// the XM module the game streams (MUSIC/*.XM), renders a module offline the
-// way the game's player does, and measures recordings. Runs at build time.
+// the XM module the game streams (MUSIC/*.XM), renders a song offline the
+// way the game's player does (and encodes it as Ogg Vorbis), and measures
+// recordings. Runs at build time.
 #include "common/toolkit.h"
 #include "common/Pcmclip.h"
 #include "vekmusic/score.h"
@@ -9,8 +10,11 @@
 
 static const char usage[] =
     "usage: vekmusic SCORE OUT.XM                 compile a score into an XM module\n"
-    "       vekmusic --render IN.XM [OUT.WAV]     play a module through DUMB until it loops\n"
-    "       vekmusic --measure IN.WAV [REF.XM]    length, loudness and spectrum of a recording;\n"
+    "       vekmusic --render IN [OUT.WAV]        play a song (a module through DUMB until it loops,\n"
+    "                                             or Ogg Vorbis to its end)\n"
+    "       vekmusic --ogg IN OUT.OGG             a song as the game plays it, until it loops, as an\n"
+    "                                             Ogg Vorbis song that loops whole\n"
+    "       vekmusic --measure IN.WAV [REF]       length, loudness and spectrum of a recording;\n"
     "                                             with REF, how much it sounds like that song\n"
     "The score format is described in docs/music.md.\n";
 
@@ -60,6 +64,22 @@ static int render(const char* in, const char* out)
     return 0;
 }
 
+static int encode(const char* in, const char* out)
+{
+    Pcmclip c;
+    if (c.render(in, 44100, 600))
+        return 1;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (c.oggbytes(bytes, 0.3f, 0, 0))
+        return 1;
+    if (writeatomic(out, bytes.data(), bytes.size(), why)) {
+        fprintf(stderr, "vekmusic: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 static int measure(const char* in, const char* ref)
 {
     Pcmclip c, r;
@@ -81,6 +101,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--render") == 0)
         return render(argv[2], argc == 4 ? argv[3] : NULL);
+    if (argc == 4 && strcmp(argv[1], "--ogg") == 0)
+        return encode(argv[2], argv[3]);
     if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--measure") == 0)
         return measure(argv[2], argc == 4 ? argv[3] : NULL);
     if (argc == 3 && argv[1][0] != '-')

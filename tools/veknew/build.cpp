@@ -141,7 +141,7 @@ int buildgame(const std::string& dir)
     std::vector<Step> steps;
     std::vector<fs::path> art = sources(game / "art", ".txt"), tilesets = sources(game / "tiled", ".tsx");
     std::set<std::string> includes = included(art);
-    // art/NAME.txt draws GFX/NAME.PCX, and tiled/NAME.png too when Tiled has
+    // art/NAME.txt draws GFX/NAME.PCX (art/NAME.png.txt GFX/NAME.PNG), and tiled/NAME.png too when Tiled has
     // a tileset of that name; the font, the sprite sheet and the collision
     // tileset (for Tiled only) have places of their own.
     for (const fs::path& src : art) {
@@ -159,7 +159,9 @@ int buildgame(const std::string& dir)
         } else if (name == "collision") {
             s.args.push_back(png.string());
         } else {
-            s.args.push_back((game / "GFX" / (upper(name) + ".PCX")).string());
+            // art/NAME.png.txt is drawn as a PNG, GFX/NAME.PNG.
+            int aspng = fs::path(name).extension() == ".png";
+            s.args.push_back((game / "GFX" / (upper(name) + (aspng ? "" : ".PCX"))).string());
             if (fs::exists(game / "tiled" / (name + ".tsx"))) {
                 s.args.push_back("--png");
                 s.args.push_back(png.string());

@@ -55,6 +55,7 @@ static json savejson(const std::vector<unsigned char>& data, const Savecheck& c)
     int32_t weather;
     gamevars.readsaved(data, c, song, weather);
     map.readsaved(&data[c.mappart]);
+    map.readchanges(data, c, 0);
     json j = tojson(gamevars);
     drop(j, {"items"});
     j["songname"] = fieldtext(song, sizeof song);
@@ -131,8 +132,9 @@ int main(int argc, char** argv)
         if (bad)
             printf("%s: not loadable: at byte %zu: %s\n", file.c_str(), c.at, c.why);
         else
-            printf("%s: a whole, loadable save: %d party members, %d variables, %d entities, %zu bytes%s\n",
-                   file.c_str(), c.members, c.vars, c.entities, data.size(),
+            printf("%s: a whole, loadable save: %d party members, %d variables, %d entities, %s%zu bytes%s\n",
+                   file.c_str(), c.members, c.vars, c.entities,
+                   c.changepart ? (std::to_string(c.changes) + " changed cells, ").c_str() : "", data.size(),
                    itemcount ? "" : " (no gamedata/items.dat found: item numbers not checked)");
         return bad;
     }
