@@ -70,7 +70,7 @@ void Scripting::closefile()
     file.clear();
     at = 0;
     isopen = 0;
-    cache.assign(CACHED, Cachedword{(size_t)-1, 0, NOTLOOKEDUP, 0, 0, ""});
+    cache.assign(CACHED, Cachedword{"", UINT32_MAX, 0, NOTLOOKEDUP, 0, 0});
     current = nullptr;
 }
 
@@ -88,9 +88,9 @@ int Scripting::grabword()
         at = kept.to;
         return 0;
     }
-    kept.from = at;
+    kept.from = (uint32_t)at;
     readword();
-    kept.to = at;
+    kept.to = (uint32_t)at;
     kept.command = NOTLOOKEDUP;
     kept.numbered = 0;
     memcpy(kept.word, word, sizeof word);
@@ -291,8 +291,12 @@ int Scripting::getnumber()
         return gamevars.vars[var].value;
     int found = 0;
     for (int i = 0; i < (int)map.entities.size(); i++)
-        if (strcmp(map.entities[i].name, word) == 0)
+        if (is(map.entities[i].name, word))
             found = i;
+    // Looking through the map's entities is work that grows with their
+    // number (a map may hold half a million): it counts against the steps
+    // a tick may run, one step for every 16 entities.
+    tick += map.entities.size() / 16;
     return found;
 }
 

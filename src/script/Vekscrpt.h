@@ -4,6 +4,7 @@
 // reads word/wordlen and writes hold.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class Mapent;
@@ -58,12 +59,12 @@ public:
     // literal number are kept (CACHED places, by offset).
     enum { CACHED = 1024 };
     enum { NOTLOOKEDUP = -2, NOCOMMAND = -1 };
-    struct Cachedword {
-        size_t from, to;
-        int command;  // its index in the table of command words, or one of the two above
-        int numbered; // number holds its value as a literal
-        int number;
+    struct alignas(64) Cachedword { // one cache line each
         char word[40];
+        uint32_t from, to; // offsets in the file, which is at most SCRIPTMAX long
+        int command;       // its index in the table of command words, or one of the two above
+        int numbered;      // number holds its value as a literal
+        int number;
     };
     std::vector<Cachedword> cache;
     Cachedword* current; // the kept word that word holds (NULL when word was set otherwise)
@@ -78,9 +79,10 @@ public:
     // Steps run in this tick without a wait; at STEPSPERTICK the tick's
     // steps end (runon 0) and the script goes on in the next tick, so a
     // script that never waits cannot hold the game inside one tick. A step
-    // costs about the same whatever the script and the save hold; the one
-    // whose work grows, an "erase" that moves the variables after it up a
-    // place, counts one step more for each of them.
+    // costs about the same whatever the script and the save hold; those
+    // whose work grows count more: an "erase", one step for each variable
+    // it moves up a place, and a word looked up among the map's entities,
+    // one for every 16 of them.
     enum { STEPSPERTICK = 1000000 };
     long tick;     // steps run in this tick so far
     int spent;     // the last tick ended at the bound: runon comes back at the next step

@@ -58,24 +58,6 @@ int makefolder(const char* dir)
     return makeone(d.c_str());
 }
 
-int maketemp(const std::string& path, std::string& temp)
-{
-    static unsigned made;
-#ifdef _WIN32
-    // Windows makes no link a program does not ask for; O_EXCL is new only.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
-#else
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-#endif
-    for (int tries = 0; tries < 100; tries++) {
-        temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(++made) + ".tmp";
-        int fd = open(temp.c_str(), flags, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // Writes all of data to fd: 0, or -1 with errno.
 static int writeall(int fd, const std::vector<unsigned char>& data)
 {
@@ -91,13 +73,69 @@ static int writeall(int fd, const std::vector<unsigned char>& data)
     return 0;
 }
 
+// What each system does its own way in writing a file whole: the folder
+// opened (dfd), a new file made in it, the write, the temporary file put in
+// place or dropped, the folder synced and closed.
+static int openfolder(const std::string& dir);
+static int opennew(int dfd, const std::string& dir, const std::string& name);
 static int writeguarded(int fd, const std::vector<unsigned char>& data);
 static int syncfd(int fd);
+static int placetemp(int dfd, const std::string& dir, const std::string& temp, const std::string& name);
+static void droptemp(int dfd, const std::string& dir, const std::string& temp);
+static int syncfolder(int dfd);
+static void closefolder(int dfd);
+static int islink(const char* path); // errno kept for the message
 
-int writesynced(int fd, const std::vector<unsigned char>& data, const char*& what)
+// A new file of this process's own in the folder, beside name, named for
+// this process and this write, so that two games saving the same slot at
+// once never write into one file. Its descriptor, or -1 with errno.
+static int newtemp(int dfd, const std::string& dir, const std::string& name, std::string& temp)
 {
-    what = writeguarded(fd, data) != 0 ? "cannot write" : syncfd(fd) != 0 ? "cannot flush it to disk" : nullptr;
-    return what ? -1 : 0;
+    static unsigned made;
+    for (int tries = 0; tries < 100; tries++) {
+        temp = name + "." + std::to_string(getpid()) + "-" + std::to_string(++made) + ".tmp";
+        int fd = opennew(dfd, dir, temp);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+int writefile(const char* path, const std::vector<unsigned char>& data, const char*& what)
+{
+    std::string dir(path, lastpart(path) - path), name = lastpart(path), temp;
+    while (dir.size() > 1 && isseparator(dir.back()))
+        dir.pop_back();
+    dir = dir.empty() ? "." : dir;
+    what = nullptr;
+    int err = 0, fd = -1, dfd = -1;
+    auto failed = [&](const char* w) {
+        if (!what) {
+            what = w;
+            err = errno;
+        }
+    };
+    if ((dfd = openfolder(dir)) < 0)
+        failed(islink(dir.c_str()) ? "the folder is a symbolic link, and saves go only into a real folder"
+                                   : "cannot open the folder");
+    else if ((fd = newtemp(dfd, dir, name, temp)) < 0)
+        failed("cannot create the temporary file");
+    else if (writeguarded(fd, data) != 0)
+        failed("cannot write");
+    else if (syncfd(fd) != 0)
+        failed("cannot flush it to disk");
+    if (fd >= 0 && close(fd) != 0)
+        failed("cannot close");
+    if (!what && placetemp(dfd, dir, temp, name) != 0)
+        failed("cannot put it in place of the old file");
+    if (what && fd >= 0)
+        droptemp(dfd, dir, temp);
+    // The new name lasts only once the folder that holds it is synced.
+    int synced = !what && syncfolder(dfd) == 0;
+    if (dfd >= 0)
+        closefolder(dfd);
+    errno = err;
+    return what ? -1 : synced ? 0 : 1;
 }
 
 #ifdef _WIN32
@@ -142,16 +180,51 @@ static int syncfd(int fd)
     return _commit(fd);
 }
 
+// Windows follows no link a program does not ask for: the folder is used
+// by its name, and O_EXCL makes only a new file.
+static int openfolder(const std::string&)
+{
+    return 0;
+}
+
+static int opennew(int, const std::string& dir, const std::string& name)
+{
+    return open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, 0666);
+}
+
+static int placetemp(int, const std::string& dir, const std::string& temp, const std::string& name)
+{
+    return replacefile((dir + "/" + temp).c_str(), (dir + "/" + name).c_str()) < 0 ? -1 : 0;
+}
+
+static void droptemp(int, const std::string& dir, const std::string& temp)
+{
+    remove((dir + "/" + temp).c_str());
+}
+
+// MoveFileEx's write-through has made the new name last.
+static int syncfolder(int)
+{
+    return 0;
+}
+
+static void closefolder(int) {}
+
+static int islink(const char*)
+{
+    return 0;
+}
+
 // Windows grants writing a folder by its access lists, which no mode bit
 // shows: a file is made there and gone again at once.
 int canwrite(const char* dir)
 {
     std::string probe;
-    int fd = maketemp(std::string(dir) + "/.vek-write", probe);
+    int fd = newtemp(0, dir, ".vek-write", probe);
     if (fd < 0)
         return 0;
     close(fd);
-    remove(probe.c_str());
+    droptemp(0, dir, probe);
     return 1;
 }
 
@@ -259,6 +332,48 @@ static int writeguarded(int fd, const std::vector<unsigned char>& data)
 static int syncfd(int fd)
 {
     return fsync(fd);
+}
+
+// The folder is opened once and everything is done inside it; a folder
+// that is a symbolic link is not followed, so that a file never lands
+// outside the folder its name gives.
+static int openfolder(const std::string& dir)
+{
+    return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+static int opennew(int dfd, const std::string&, const std::string& name)
+{
+    return openat(dfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+static int placetemp(int dfd, const std::string&, const std::string& temp, const std::string& name)
+{
+    return renameat(dfd, temp.c_str(), dfd, name.c_str());
+}
+
+static void droptemp(int dfd, const std::string&, const std::string& temp)
+{
+    unlinkat(dfd, temp.c_str(), 0);
+}
+
+static int syncfolder(int dfd)
+{
+    return fsync(dfd);
+}
+
+static void closefolder(int dfd)
+{
+    close(dfd);
+}
+
+static int islink(const char* path)
+{
+    int err = errno;
+    struct stat st;
+    int link = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    errno = err;
+    return link;
 }
 
 // Asks the system rather than reading the mode bits.

@@ -37,20 +37,18 @@ int canwrite(const char* dir);
 // after (made now or before), else -1 with errno.
 int makefolder(const char* dir);
 
-// A new file of this process's own beside path, opened for writing: never
-// one that is there and never through a link, so that nothing else is
-// written through it and two games saving the same file at once never share
-// one. Its descriptor (temp its name), or -1 with errno.
-int maketemp(const std::string& path, std::string& temp);
-
 // Opens a file for reading, without waiting (a named pipe with no writer
 // cannot block the open) and not handed to programs this one starts: its
 // descriptor, or -1 with errno.
 int openreading(const char* path);
 
-// Writes all of data to fd and to the disk (through short writes and
-// interruptions): 0, or -1 with errno and what failed in what.
-int writesynced(int fd, const std::vector<unsigned char>& data, const char*& what);
+// Writes data to path whole, in a folder that is there: into a new
+// temporary file of this process's own beside it (never one that is there, never through a link, and on
+// POSIX never into a folder that is a link), synced, then put in path's
+// place in one step and the folder synced, so that path is the old file or
+// the new one, never half of one. 0; 1 when in place but the folder could
+// not be synced; -1 with errno and in what what failed, path as it was.
+int writefile(const char* path, const std::vector<unsigned char>& data, const char*& what);
 
 // Puts the file temp in the place of path in one step, so that path is the
 // old file or the new one, never half of one, and makes the change last:

@@ -124,11 +124,19 @@ static size_t namehash(const char* name)
     return h;
 }
 
+// Whether two names are the same (compared here: they are short).
+static int samename(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        a++, b++;
+    return *a == *b;
+}
+
 size_t Varlist::slotof(const char* name) const
 {
     size_t mask = slots.size() - 1;
     size_t s = namehash(name) & mask;
-    while (slots[s] >= 0 && strcmp(list[slots[s]].name, name) != 0)
+    while (slots[s] >= 0 && !samename(list[slots[s]].name, name))
         s = (s + 1) & mask;
     return s;
 }

@@ -62,10 +62,12 @@ int readwhole(const char* path, std::vector<unsigned char>& data);
 std::string savepath(int slot);
 
 // Writes data as path so that a crash at any moment leaves either the old
-// file or the new one: a temporary file in the same folder (created with
-// the folders above it when missing), flushed and synced, renamed over
-// path, then the folder synced.
-// 0, or 1 with a message on standard error and the old file untouched.
+// file or the new one: a new temporary file of this save's own in the same
+// folder (created with the folders above it when missing; a folder that is
+// a symbolic link is refused), flushed and synced, renamed over path, then
+// the folder synced. A file size limit fails the save as a full disk does.
+// 0, or 1 with a message on standard error, the old file untouched and no
+// temporary file left.
 int writewhole(const char* path, const std::vector<unsigned char>& data);
 
 // A record field: where it lives in memory and its size in the file. Every

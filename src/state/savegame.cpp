@@ -246,8 +246,11 @@ std::string savepath(int slot)
             getcwd(here, sizeof here)) {
             std::string game = here;
             folder = data + "/saves";
-            fprintf(stderr, "vek: %s: the game folder cannot be written; saved games are kept in %s\n",
-                    shown(game.c_str()).text, shown(folder.c_str()).text);
+            const char* why = !there                  ? "the game folder cannot be written"
+                              : !S_ISDIR(st.st_mode) ? "its saves is not a folder"
+                                                     : "its saves folder cannot be written";
+            fprintf(stderr, "vek: %s: %s; saved games are kept in %s\n", shown(game.c_str()).text, why,
+                    shown(folder.c_str()).text);
         }
     }
     return folder + "/slot" + std::to_string(slot) + ".sav";
@@ -255,31 +258,14 @@ std::string savepath(int slot)
 
 int writewhole(const char* path, const std::vector<unsigned char>& data)
 {
-    std::string dir(path, lastpart(path) - path), temp;
-    const char* fault = nullptr;
-    int err = 0, fd = -1;
-    auto failed = [&](const char* what) {
-        fault = what;
-        err = errno;
-    };
-    if (!dir.empty() && makefolder(dir.c_str()) != 0)
-        failed("cannot create the folder");
-    else if ((fd = maketemp(path, temp)) < 0)
-        failed("cannot create the temporary file");
-    else if (writesynced(fd, data, fault) != 0)
-        failed(fault);
-    if (fd >= 0 && close(fd) != 0 && !fault)
-        failed("cannot close");
-    int placed = fault ? -1 : replacefile(temp.c_str(), path);
-    if (!fault && placed < 0)
-        failed("cannot put it in place of the old file");
-    if (fault) {
-        fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(err));
-        if (fd >= 0)
-            unlink(temp.c_str());
+    const char* fault = "cannot create the folder";
+    std::string dir(path, lastpart(path) - path);
+    int written = dir.empty() || makefolder(dir.c_str()) == 0 ? writefile(path, data, fault) : -1;
+    if (written < 0) {
+        fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(errno));
         return 1;
     }
-    if (placed > 0)
+    if (written > 0)
         fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path,
                 dir.empty() ? "." : dir.c_str());
     return 0;

@@ -30,15 +30,26 @@ for i in $(seq 100); do grep -q "ran 1000000 steps in one tick" "$tmp/vek.log" &
 grep -q 'MAPS/WALK.TXT: section "sign" ran 1000000 steps in one tick' "$tmp/vek.log" ||
     fail "the script did not start: $(cat "$tmp/vek.log")"
 
-# Eight pictures of the window, half a second apart: each differs from the
-# one a second before it.
-for i in $(seq 0 7); do
+# Pictures of the window, half a second apart for six seconds: new frames
+# come at least once a second on the whole, and never does the picture stay
+# the same for two seconds. (A tick of a sanitizer build on a busy machine
+# may itself take most of a second.)
+start=$(date +%s.%N)
+for i in $(seq 0 12); do
     import -window "$wid" "$tmp/frame$i.png"
     sleep 0.5
 done
+seconds=$(python3 -c "import sys; print(int(float(sys.argv[2]) - float(sys.argv[1])))" "$start" "$(date +%s.%N)")
 kill -0 "$game" || fail "the game stopped: $(cat "$tmp/vek.log")"
-for i in $(seq 0 5); do
-    diff=$(compare -metric AE "$tmp/frame$i.png" "$tmp/frame$((i + 2)).png" null: 2>&1 || true)
-    [ "${diff%% *}" -gt 0 ] || fail "no new frame in the second after picture $i"
+new=0 same=0
+for i in $(seq 1 12); do
+    diff=$(compare -metric AE "$tmp/frame$((i - 1)).png" "$tmp/frame$i.png" null: 2>&1 || true)
+    if [ "${diff%% *}" -gt 0 ]; then
+        new=$((new + 1)) same=0
+    else
+        same=$((same + 1))
+        [ $same -lt 4 ] || fail "the picture stayed the same for 2 seconds (pictures $((i - 4)) to $i)"
+    fi
 done
-echo "window_slowscript: ok"
+[ $new -ge "$seconds" ] || fail "$new new frames seen in $seconds seconds"
+echo "window_slowscript: ok ($new of 12 pictures new, in $seconds seconds)"

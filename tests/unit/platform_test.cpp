@@ -1,7 +1,7 @@
 // The system's part of names and files as the game asks for it: which names
 // start at a root, the last part of a name, folders made with every missing
-// one above, a save's temporary file that is always new and never a link,
-// and a file replaced whole. Run in a scratch folder of its own.
+// one above, files written whole (never through a link) and replaced in
+// one step, and programs run with their arguments as given. Run in a scratch folder of its own.
 #include "shell/Platform.h"
 #include <cerrno>
 #include <cstdio>
@@ -75,31 +75,44 @@ TEST_F(Platform, FoldersAreMadeWithEveryMissingOneAbove)
     EXPECT_EQ(makefolder("file/under"), -1);
 }
 
-TEST_F(Platform, TemporaryFilesAreNewAndNeverThroughALink)
+TEST_F(Platform, FilesAreWrittenWholeAndNeverThroughALink)
 {
-    std::ofstream("target") << "kept";
-    std::string first, second;
-    int a = maketemp("slot1.sav", first), b = maketemp("slot1.sav", second);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    EXPECT_NE(first, second) << "two saves at once get two files";
-    EXPECT_EQ(first.rfind("slot1.sav.", 0), 0u) << first;
-    close(a);
-    close(b);
-    // A link put where the next temporary file will be is not written through.
-    std::string next = "slot1.sav." + std::to_string(getpid()) + "-3.tmp";
-    fs::create_symlink("target", next);
-    std::string third;
-    int c = maketemp("slot1.sav", third);
-    ASSERT_GE(c, 0);
-    EXPECT_NE(third, next);
     const char* what = nullptr;
-    EXPECT_EQ(writesynced(c, std::vector<unsigned char>{'n', 'e', 'w'}, what), 0) << what;
-    close(c);
-    EXPECT_EQ(read("target"), "kept");
-    EXPECT_EQ(replacefile(third.c_str(), "slot1.sav"), 0);
+    const std::vector<unsigned char> old{'o', 'l', 'd'}, fresh{'n', 'e', 'w'};
+    EXPECT_EQ(writefile("saves/slot1.sav", old, what), -1) << "the folder is not made";
+    ASSERT_EQ(makefolder("saves"), 0);
+    ASSERT_EQ(writefile("saves/slot1.sav", old, what), 0) << what;
+    EXPECT_EQ(read("saves/slot1.sav"), "old");
+    ASSERT_EQ(writefile("saves/slot1.sav", fresh, what), 0) << what;
+    EXPECT_EQ(read("saves/slot1.sav"), "new") << "the old file is replaced";
+    ASSERT_EQ(writefile("here.sav", old, what), 0) << what;
+    EXPECT_EQ(read("here.sav"), "old") << "a name without a folder lies in the current one";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("saves"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"slot1.sav"}) << "no temporary file stays";
+
+    // A folder that is a link is not written into, and its target stays.
+    fs::create_directory("real");
+    fs::create_directory_symlink("real", "linked");
+    EXPECT_EQ(writefile("linked/slot1.sav", fresh, what), -1);
+    ASSERT_NE(what, nullptr);
+    EXPECT_STREQ(what, "the folder is a symbolic link, and saves go only into a real folder");
+    EXPECT_TRUE(fs::is_empty("real"));
+    // Nor is a file that is no folder.
+    std::ofstream("file") << "x";
+    EXPECT_EQ(writefile("file/slot1.sav", fresh, what), -1);
+    EXPECT_STREQ(what, "cannot open the folder");
+    EXPECT_EQ(read("file"), "x");
+}
+
+TEST_F(Platform, AFileIsReplacedInOneStep)
+{
+    std::ofstream("new.tmp") << "new";
+    std::ofstream("slot1.sav") << "old";
+    EXPECT_EQ(replacefile("new.tmp", "slot1.sav"), 0);
     EXPECT_EQ(read("slot1.sav"), "new");
-    EXPECT_FALSE(fs::exists(third));
+    EXPECT_FALSE(fs::exists("new.tmp"));
     EXPECT_EQ(replacefile("missing.tmp", "slot1.sav"), -1);
     EXPECT_EQ(read("slot1.sav"), "new") << "a failed replace leaves the old file";
 }

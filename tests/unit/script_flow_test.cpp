@@ -160,6 +160,37 @@ TEST(ScriptFlow, AnEraseCountsTheVariablesItMovesAgainstTheBound)
     paused = 0;
 }
 
+// A word looked up among the map's entities costs with their number: on a
+// map of 16,000 it counts 1,000 steps more against the tick's bound.
+TEST(ScriptFlow, ALookUpAmongManyEntitiesCountsAgainstTheBound)
+{
+    Mapfile m;
+    m.add("player", 10, 10);
+    m.add("a", 12, 10, 3);
+    for (int i = 2; i < 15999; i++)
+        m.add(("x" + std::to_string(i)).c_str(), 20 + i % 50, 20 + i / 50 % 50, 0, 0);
+    int mark = m.add("mark", 5, 5, 0, 0);
+    m.write("MANY.VEK");
+    resetscript();
+    writefile("MAPS/TEST.TXT", "object a {\n int n 0 loop inc n mark loopback 2000000000\n}\n=EOF=\n");
+    freshmap("MANY.VEK");
+    gamevars.vars.clear();
+    scriptme = 1;
+    paused = 2;
+    runticks(1);
+    testing::internal::CaptureStderr();
+    runticks(1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(gamevars.vars.size(), 1u);
+    // "object a { int n 0 loop" are 6 steps; a round is 3 steps and the
+    // 1,000 that looking up "mark" counts.
+    int rounds = gamevars.vars[0].value / mark;
+    EXPECT_GE(rounds, 990) << "rounds in the first tick";
+    EXPECT_LE(rounds, 1000) << "rounds in the first tick";
+    resetscript();
+    paused = 0;
+}
+
 // Many variables, made by "int" lines: each is made once, in the order of
 // the lines (a second "int" of a name keeps the first value), and every
 // command finds the one it names.

@@ -37,18 +37,9 @@ inline std::vector<std::string> splitwords(const std::string& line)
 // why (nothing is left behind then).
 inline int writeatomic(const char* path, const void* data, size_t len, std::string& why)
 {
-    std::string temp;
-    int fd = maketemp(path, temp);
-    if (fd < 0) {
-        why = std::string("cannot create a temporary file beside ") + path;
-        return 1;
-    }
     const char* what;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    int bad = writesynced(fd, std::vector<unsigned char>(bytes, bytes + len), what) != 0;
-    bad |= close(fd) != 0;
-    if (bad || replacefile(temp.c_str(), path) < 0) {
-        remove(temp.c_str());
+    if (writefile(path, std::vector<unsigned char>(bytes, bytes + len), what) < 0) {
         why = std::string("cannot write ") + path;
         return 1;
     }
