@@ -7,7 +7,8 @@
 # with clang and runs each for FUZZ_SECONDS.
 # `make web` makes the demo's web page (GAME=DIR: any game folder's) in
 # WEB_OUT; `make test-web` tests it under node and in headless Chromium
-# (NATIVE=build-test: with the tools of the test build).
+# (NATIVE=build-test: with the tools of the test build); `make bench-web`
+# prints the page's measures.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 20
@@ -17,7 +18,7 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all play test test-packaging test-arm64 windows test-windows build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web
+.PHONY: all play test test-packaging test-arm64 windows test-windows build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -110,6 +111,9 @@ test-windows: windows
 
 bench: build
 	./build/bench/vekbench
+
+bench-web: web
+	node bench/web.js "$(WEB_OUT)" build-web "$(NATIVE)"
 
 clean:
 	rm -rf build build-test build-fuzz build-web build-arm64 build-windows

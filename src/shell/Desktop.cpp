@@ -124,17 +124,9 @@ static int fitscale(int w, int h)
 
 int Device::screenmode(int full, int want)
 {
-    set_color_depth(16);
-    wantscale = want;
-    picx = picy = 0;
     int wasfull = fullscreen;
-    fullscreen = 0;
-    if (headless) {
-        scale = want > 0 ? want : 2;
-        screen = create_bitmap(320 * scale, 240 * scale);
-        clear_bitmap(screen);
+    if (startmode(want))
         return 0;
-    }
     static int iconed; // before the window is first shown
     if (!iconed)
         windowicon();

@@ -252,3 +252,17 @@ int Device::finished()
 {
     return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }
+
+int Device::startmode(int want)
+{
+    set_color_depth(16);
+    wantscale = want;
+    picx = picy = 0;
+    fullscreen = 0;
+    if (!headless)
+        return 0;
+    scale = want > 0 ? want : 2;
+    screen = create_bitmap(320 * scale, 240 * scale);
+    clear_bitmap(screen);
+    return 1;
+}

@@ -51,6 +51,9 @@ public:
     int install(); // the game library, the timer and the input devices
     // The window (or full screen) for the scale asked for; 0, or 1 with a message.
     int screenmode(int fullscreen, int wantscale);
+    // What every platform's screenmode does first: 16-bit colour and the
+    // scale asked for; headless, the frame in memory at that scale (and 1).
+    int startmode(int wantscale);
     void input();  // before each tick: the held state the controls will read
     void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel

@@ -168,7 +168,8 @@ static void nolock(void*)
 
 // Every tick's held state, as an input script that plays the same game
 // again (native or here): the page hands it out for bug reports and tests.
-static std::string recording, lastheld;
+// All at file scope, so that they outlast keeprecording at the game's end.
+static std::string recording, lastheld, whole;
 static int recordedx = -1, recordedy = -1;
 static long repeats;
 
@@ -206,7 +207,6 @@ static void record()
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vekrecording()
 {
-    static std::string whole;
     whole = recording + (repeats ? std::to_string(repeats) + lastheld + "\n" : "");
     return whole.c_str();
 }
@@ -253,16 +253,8 @@ int Device::install()
 
 int Device::screenmode(int, int want)
 {
-    set_color_depth(16);
-    wantscale = want;
-    picx = picy = 0;
-    fullscreen = 0;
-    if (headless) {
-        scale = want > 0 ? want : 2;
-        screen = create_bitmap(320 * scale, 240 * scale);
-        clear_bitmap(screen);
+    if (startmode(want))
         return 0;
-    }
     int w = EM_ASM_INT({ return window.innerWidth; }), h = EM_ASM_INT({ return window.innerHeight; });
     scale = std::clamp(std::min(w / 320, h / 240), 1, (int)MAXSCALE);
     emscripten_set_canvas_element_size("#canvas", 320 * scale, 240 * scale);

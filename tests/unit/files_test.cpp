@@ -85,8 +85,15 @@ public:
     }
 };
 
+// Under qemu-user (the arm64 tests) a read of the pipe never sees the
+// writer thread's open: these two run on the build machine only.
+#define SKIP_UNDER_EMULATOR()                                                                                  \
+    if (*VEK_RUN)                                                                                              \
+    GTEST_SKIP() << "the pipe's writer thread is not seen under the emulator"
+
 TEST(Files, TheFontIsReadOnceAndLoadedFromTheBytesChecked)
 {
+    SKIP_UNDER_EMULATOR();
     std::string font = readall("gfx/myfont.dat");
     FONT* demo = loadfont("gfx/myfont.dat", "myfont");
     ASSERT_TRUE(demo);
@@ -112,6 +119,7 @@ TEST(Files, TheFontIsReadOnceAndLoadedFromTheBytesChecked)
 
 TEST(Files, AnEffectIsReadOnceAndLoadedFromTheBytesChecked)
 {
+    SKIP_UNDER_EMULATOR();
     Soundsys s{};
     ASSERT_EQ(s.init(), 0) << "sound is on in the test game (the silent driver)";
     std::string wav = readall("sfx/select.wav");

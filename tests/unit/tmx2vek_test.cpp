@@ -884,7 +884,7 @@ TEST_F(Built, DeepNestingAndTooManyLayersAreRefused)
 // program never waits on it.
 TEST_F(Built, NamedPipesAreRefusedWithoutWaiting)
 {
-    std::string tool = std::string(VEK_BUILD_DIR) + "/tmx2vek", err = file("err.txt");
+    std::string tool = std::string(VEK_RUN VEK_BUILD_DIR) + "/tmx2vek", err = file("err.txt");
     const struct {
         const char* name;
         const char* map;

@@ -1,5 +1,6 @@
 // The demo's web page in headless Chromium, against the native program:
-// keys and touches sent through the DevTools protocol walk the player, and
+// keys, touches and a gamepad sent through the DevTools protocol (the pad
+// through the page's Gamepad API) walk the player, and
 // the canvas at the game's last tick equals the native --screenshot of the
 // input the page recorded; a save made in the menu is in the browser's
 // storage after Exit, Play again and a restarted browser, is the native
@@ -12,11 +13,19 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { Browser, serve, sleep } = require("./chromium.js");
+const chromium = require("./chromium.js");
+const { serve, sleep } = chromium;
+class Browser extends chromium.Browser {
+    constructor(profile) {
+        super(profile);
+        lastbrowser = this;
+    }
+}
 
 const [www, vek, stage] = process.argv.slice(2).map((p) => path.resolve(p));
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "vekweb."));
 let failures = 0;
+let lastbrowser = null; // the browser of the case running, for its console on failure
 
 function fail(what) {
     throw new Error(what);
@@ -61,9 +70,10 @@ async function recording(page) {
     return page.eval("Module.vekinput()");
 }
 
-async function ended(page) {
-    await page.until("!document.getElementById('ended').hidden", 30000, "the game to end").catch(async (e) =>
-        fail(e.message + "; the page says: " + await page.eval("document.getElementById('messages').textContent")));
+async function ended(page, when = "") {
+    await page.until("!document.getElementById('ended').hidden", 30000, "the game to end " + when).catch(async (e) =>
+        fail(e.message + "; the page says: " + await page.eval("document.getElementById('messages').textContent") +
+            "; the input played: " + await recording(page).catch((e) => e.message)));
 }
 
 // The point of the page over game pixel (x, y).
@@ -73,19 +83,32 @@ async function over(page, x, y) {
     return { x: box.left + (x + 0.5) * scale, y: box.top + (y + 0.5) * scale };
 }
 
+// The ticks the game has run.
+const ticks = (page) => page.eval(ticked(0).replace(/ >= 0$/, ""));
+
+// Waits until the game has run two ticks more than now: one whole tick
+// with what was just sent held (or let go); or until it has ended.
+async function twoticks(page) {
+    const now = await ticks(page);
+    await page.until(`${ticked(now + 2)} || !document.getElementById('ended').hidden`, 10000, "two ticks");
+}
+
 async function press(page, code) {
-    await page.hold([code], 120);
-    await sleep(120);
+    await page.key(code, "rawKeyDown");
+    await twoticks(page);
+    await page.key(code, "keyUp");
+    await twoticks(page);
 }
 
 async function click(page, x, y) {
     const at = await over(page, x, y);
-    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: at.x, y: at.y });
-    await sleep(80);
-    await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: at.x, y: at.y, button: "left", clickCount: 1 });
-    await sleep(120);
-    await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: at.x, y: at.y, button: "left", clickCount: 1 });
-    await sleep(120);
+    const mouse = (type) => page.send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y, button: "left", clickCount: 1 });
+    await mouse("mouseMoved");
+    await twoticks(page);
+    await mouse("mousePressed");
+    await twoticks(page);
+    await mouse("mouseReleased");
+    await twoticks(page);
 }
 
 // The canvas at the game's last tick against the native screenshot of the
@@ -103,53 +126,71 @@ async function sameasnative(page, name, ticks, game = nativegame(name)) {
 
 const url = (server, query = "") => `http://127.0.0.1:${server.address().port}/index.html${query}`;
 
-const cases = {
-    // Keys walk the player; the canvas at tick 240 is the native frame.
-    async keys(server) {
-        const b = new Browser();
-        try {
-            const page = await b.page();
-            await page.load(url(server, "?ticks=240"));
-            await started(page);
-            await page.until(ticked(40));
+// The ways of walking right (then down, for the keys): how the page is
+// set up before it loads, what is done, and what the recorded input holds.
+const walks = {
+    keys: {
+        setup: async () => {},
+        drive: async (page) => {
             await page.hold(["ArrowRight"], 700);
             await page.hold(["ArrowDown"], 500);
-            await ended(page);
-            const { input, state } = await sameasnative(page, "keys", 240);
-            if (!/ RIGHT/.test(input) || !/ DOWN/.test(input))
-                fail("keys: the recorded input holds no RIGHT and DOWN:\n" + input);
-            const still = native(nativegame("still"), "", 240, "still").state;
-            if (state.entities[0].xpos <= still.entities[0].xpos)
-                fail(`keys: the player did not walk right (column ${state.entities[0].xpos})`);
-        } finally {
-            await b.close();
-        }
+        },
+        held: / RIGHT(.|\n)* DOWN/,
     },
-
-    // A touch on the d-pad's right arrow walks as the right key does.
-    async touch(server) {
-        const b = new Browser();
-        try {
-            const page = await b.page();
-            await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
-            await page.load(url(server, "?ticks=200"));
-            await started(page);
+    touch: {
+        setup: (page) => page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 }),
+        drive: async (page) => {
             await page.until("!document.getElementById('touch').hidden", 5000, "the on-screen buttons");
-            const r = JSON.parse(await page.eval("JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
+            const r = JSON.parse(await page.eval(
+                "JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
             const at = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-            await page.until(ticked(40));
             await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
             await sleep(700);
             await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-            await ended(page);
-            const { input, state } = await sameasnative(page, "touch", 200);
-            if (!/ RIGHT/.test(input))
-                fail("touch: the touch held no RIGHT:\n" + input);
-            const still = native(nativegame("touchstill"), "", 200, "touchstill").state;
-            if (state.entities[0].xpos <= still.entities[0].xpos)
-                fail(`touch: the player did not walk right (column ${state.entities[0].xpos})`);
-        } finally {
-            await b.close();
+        },
+        held: / RIGHT/,
+    },
+    // A pad of the browser's standard layout, its d-pad right (button 15) held.
+    gamepad: {
+        setup: (page) => page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+            let right = false;
+            window.vekpad = (on) => { right = on; };
+            const button = (b) => ({ pressed: b, touched: b, value: b ? 1 : 0 });
+            Object.defineProperty(navigator, "getGamepads", { value: () => [{ id: "test pad", index: 0,
+                connected: true, mapping: "standard", timestamp: performance.now(), axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, (_, i) => button(i == 15 && right)) }] });` }),
+        drive: async (page) => {
+            await page.eval("vekpad(true)");
+            await sleep(700);
+            await page.eval("vekpad(false)");
+        },
+        held: / JOY_RIGHT/,
+    },
+};
+
+const cases = {
+    // Keys, a touch on the d-pad's right arrow and a gamepad's d-pad walk
+    // the player; the canvas at the last tick is the native frame.
+    async walk(server) {
+        for (const [kind, w] of Object.entries(walks)) {
+            const b = new Browser();
+            try {
+                const page = await b.page();
+                await w.setup(page);
+                await page.load(url(server, "?ticks=200"));
+                await started(page);
+                await page.until(ticked(40));
+                await w.drive(page);
+                await ended(page);
+                const { input, state } = await sameasnative(page, "walk-" + kind, 200);
+                if (!w.held.test(input))
+                    fail(`${kind}: the recorded input holds no ${w.held}:\n${input}`);
+                const still = native(nativegame("still-" + kind), "", 200, "still-" + kind).state;
+                if (state.entities[0].xpos <= still.entities[0].xpos)
+                    fail(`${kind}: the player did not walk right (column ${state.entities[0].xpos})`);
+            } finally {
+                await b.close();
+            }
         }
     },
 
@@ -195,7 +236,7 @@ const cases = {
             await press(page, "Escape");
             await click(page, 35, 50);
             await click(page, 140, 127);
-            await ended(page);
+            await ended(page, "after Exit");
             const input = await recording(page);
             const total = (input.match(/^\d+/gm) || []).reduce((a, n) => a + +n, 0);
             native(game, input, total + 40, "save1");
@@ -273,6 +314,8 @@ const cases = {
         } catch (e) {
             failures++;
             console.log(`FAIL: ${name}: ${e.message}`);
+            if (lastbrowser && lastbrowser.console.length)
+                console.log("  the page's console:\n  " + lastbrowser.console.join("\n  "));
         }
     }
     server.close();

@@ -41,6 +41,16 @@ class Browser {
         this.next = 1;
         this.waiting = new Map();
         this.listeners = [];
+        // The pages' last console lines and uncaught errors, for failure messages.
+        this.console = [];
+        this.listeners.push((m) => {
+            if (m.method == "Runtime.consoleAPICalled")
+                this.console.push(m.params.args.map((a) => a.value).join(" "));
+            else if (m.method == "Runtime.exceptionThrown")
+                this.console.push("uncaught: " + m.params.exceptionDetails.text + " " +
+                    ((m.params.exceptionDetails.exception || {}).description || ""));
+            this.console.splice(0, this.console.length - 20);
+        });
         let buffered = "";
         this.proc.stdio[4].on("data", (chunk) => {
             buffered += chunk.toString();

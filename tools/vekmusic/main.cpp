@@ -6,13 +6,14 @@
 #include "common/Pcmclip.h"
 #include "vekmusic/score.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static const char usage[] =
     "usage: vekmusic SCORE OUT.XM                 compile a score into an XM module\n"
     "       vekmusic --render IN [OUT.WAV]        play a song (a module through DUMB until it loops,\n"
     "                                             or Ogg Vorbis to its end)\n"
-    "       vekmusic --ogg IN OUT.OGG             a song as the game plays it, until it loops, as an\n"
+    "       vekmusic --ogg IN OUT.OGG [HZ [Q]]    a song as the game plays it, until it loops, as an\n"
     "                                             Ogg Vorbis song that loops whole\n"
     "       vekmusic --measure IN.WAV [REF]       length, loudness and spectrum of a recording;\n"
     "                                             with REF, how much it sounds like that song\n"
@@ -64,14 +65,14 @@ static int render(const char* in, const char* out)
     return 0;
 }
 
-static int encode(const char* in, const char* out)
+static int encode(const char* in, const char* out, int rate, float quality)
 {
     Pcmclip c;
-    if (c.render(in, 44100, 600))
+    if (c.render(in, rate, 600))
         return 1;
     std::vector<unsigned char> bytes;
     std::string why;
-    if (c.oggbytes(bytes, 0.3f, 0, 0))
+    if (c.oggbytes(bytes, quality, 0, 0))
         return 1;
     if (writeatomic(out, bytes.data(), bytes.size(), why)) {
         fprintf(stderr, "vekmusic: %s\n", why.c_str());
@@ -101,8 +102,18 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--render") == 0)
         return render(argv[2], argc == 4 ? argv[3] : NULL);
-    if (argc == 4 && strcmp(argv[1], "--ogg") == 0)
-        return encode(argv[2], argv[3]);
+    if (argc >= 4 && argc <= 6 && strcmp(argv[1], "--ogg") == 0) {
+        // The rate and quality, when given, as numbers in their ranges.
+        char* end = NULL;
+        long rate = argc > 4 ? strtol(argv[4], &end, 10) : 44100;
+        int bad = argc > 4 && (*end || rate < 8000 || rate > 96000);
+        double quality = argc > 5 ? strtod(argv[5], &end) : 0.3;
+        bad = bad || (argc > 5 && (*end || quality < -0.1 || quality > 1));
+        if (!bad)
+            return encode(argv[2], argv[3], (int)rate, (float)quality);
+        fprintf(stderr, "vekmusic: --ogg takes a rate of 8000 to 96000 Hz and a quality of -0.1 to 1\n");
+        return 2;
+    }
     if (argc >= 3 && argc <= 4 && strcmp(argv[1], "--measure") == 0)
         return measure(argv[2], argc == 4 ? argv[3] : NULL);
     if (argc == 3 && argv[1][0] != '-')
