@@ -119,6 +119,10 @@ TEST_F(Platform, AFileIsReplacedInOneStep)
 
 TEST_F(Platform, ProgramsRunWithTheirArgumentsAsGiven)
 {
+    // Under a cross build's emulator the machine's own shell is not a
+    // program of the target.
+    if (VEK_RUN[0])
+        GTEST_SKIP() << "runs the machine's /bin/sh, which the emulator cannot start";
     EXPECT_EQ(runprogram("/bin/sh", {"-c", "test \"$1\" = 'a b;c' && exit 3", "sh", "a b;c"}), 3);
     EXPECT_EQ(runprogram("/nonexistent/program", {}), 127);
 }
