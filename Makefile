@@ -18,7 +18,7 @@ NATIVE ?= build
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all play test test-packaging test-arm64 build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
+.PHONY: all play test test-packaging test-arm64 windows test-windows build build-test deps bench clean install fuzz fuzz-deps build-fuzz web web-deps build-web test-web bench-web
 
 all:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -90,6 +90,25 @@ web: build-web
 test-web: web
 	bash tests/web/run.sh build-web "$(WEB_OUT)" "$(NATIVE)"
 
+# Windows: vek.exe and the tools cross-built with Debian's mingw-w64 over
+# Allegro, DUMB, libpng, zlib and tinyxml2 built from Debian's original
+# tarballs, the demo's files made by NATIVE's tools; the zip a player
+# unpacks (the programs beside the demo game) in build-windows/vek-windows.zip.
+# `make test-windows` plays it under wine.
+windows: $(NATIVE)
+	@./tools/install-deps windows
+	@./tools/deps-from-source windows build-windows/deps
+	@cmake -S . -B build-windows/build -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/windows.cmake \
+		-DVEK_DEPS=$(CURDIR)/build-windows/deps -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) -DBUILD_TESTING=OFF \
+		-DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_DATADIR=. >/dev/null
+	@cmake --build build-windows/build -j $(JOBS)
+	@rm -rf build-windows/vek build-windows/vek-windows.zip
+	@cmake --install build-windows/build --prefix build-windows/vek >/dev/null
+	@cd build-windows && zip -qr vek-windows.zip vek
+
+test-windows: windows
+	bash tests/windows/run.sh build-windows/vek-windows.zip $(NATIVE)
+
 bench: build
 	./build/bench/vekbench
 
@@ -97,4 +116,4 @@ bench-web: web
 	node bench/web.js "$(WEB_OUT)" build-web "$(NATIVE)"
 
 clean:
-	rm -rf build build-test build-fuzz build-web build-arm64
+	rm -rf build build-test build-fuzz build-web build-arm64 build-windows

@@ -12,7 +12,8 @@ file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/hostheaders/nlohmann 
 
 file(GLOB VEK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
 list(REMOVE_ITEM VEK_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/Desktop.cpp
-  ${CMAKE_SOURCE_DIR}/src/shell/Desktopsound.cpp)
+  ${CMAKE_SOURCE_DIR}/src/shell/Desktopsound.cpp ${CMAKE_SOURCE_DIR}/src/shell/Desktopx.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/Desktopwin.cpp)
 add_library(vekcore STATIC ${VEK_SOURCES})
 target_include_directories(vekcore PUBLIC ${CMAKE_SOURCE_DIR}/src ${VEK_DEPS}/include ${CMAKE_BINARY_DIR}/hostheaders)
 target_compile_definitions(vekcore PUBLIC VEK_DEMO_DIR="${VEK_DEMO_DIR}" VEK_DEMO_FROM_BUILD="${VEK_DEMO_DIR}" VEK_DEMO_FROM_BIN="../share/vek/demo"

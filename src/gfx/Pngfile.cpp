@@ -4,6 +4,7 @@
 // a failure lives outside the jump's scope.
 #include "gfx/Pngfile.h"
 #include "gfx/Picformat.h"
+#include "shell/Platform.h"
 #include <png.h>
 #include <cstdio>
 #include <cstring>
@@ -200,7 +201,7 @@ int savepng(const char* path, BITMAP* bmp)
         bad = 1;
     if (fclose(f) != 0)
         bad = 1;
-    if (!bad && rename(tmp, path) != 0)
+    if (!bad && replacefile(tmp, path) < 0)
         bad = 1;
     if (bad) {
         remove(tmp);

@@ -57,9 +57,9 @@ static void findmapfile(const unsigned char* part, char* name, size_t size)
     int found = 0;
     for (fs::recursive_directory_iterator it("MAPS", err), end; !err && it != end; it.increment(err)) {
         std::vector<unsigned char> data;
-        std::string inside = it->path().string().substr(5);
+        std::string inside = it->path().generic_string().substr(5);
         if (!it->is_regular_file(err) || inside.size() >= size ||
-            readbounded(it->path().c_str(), data, MAPHEADER) == READ_CANNOTOPEN || data.size() < MAPHEADER - 4)
+            readbounded(it->path().string().c_str(), data, MAPHEADER) == READ_CANNOTOPEN || data.size() < MAPHEADER - 4)
             continue;
         if (memcmp(data.data(), part, 64) == 0 && memcmp(&data[64 + MAPCELLS], part + 64 + MAPCELLS, MAPCELLS) == 0) {
             snprintf(name, size, "%s", inside.c_str());

@@ -5,6 +5,7 @@
 #include "shell/Config.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <allegro.h>
 #include <cctype>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -240,20 +240,6 @@ void configsection(const Configsection& s)
                 shown((player.empty() ? current : player).c_str()).text, s.name, keylist(s).c_str(), s.name);
 }
 
-// A folder of the player's own, $VARIABLE, else HOME/fallback; "" when
-// neither names one.
-static std::string userfolder(const char* variable, const char* fallback)
-{
-    const char* xdg = getenv(variable);
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    struct passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
-    if (pw)
-        home = pw->pw_dir;
-    return home && home[0] == '/' ? std::string(home) + "/" + fallback : "";
-}
-
 const char* gameid()
 {
     static char id[GAMEIDMAX + 1];
@@ -264,7 +250,7 @@ const char* gameid()
     if (idof == here && id[0])
         return id;
     idof = here;
-    snprintf(id, sizeof id, "%.*s", (int)GAMEIDMAX, strrchr(here, '/') ? strrchr(here, '/') + 1 : here);
+    snprintf(id, sizeof id, "%.*s", (int)GAMEIDMAX, lastpart(here));
     // Read as the game reads game.ini, but silent about faults: the game
     // reports those when it reads the file itself.
     std::vector<unsigned char> data;
@@ -287,12 +273,12 @@ const char* gameid()
 
 std::string settingsfolder()
 {
-    std::string home = userfolder("XDG_CONFIG_HOME", ".config");
+    std::string home = playerfolder(FOLDER_SETTINGS);
     return home.empty() ? "" : home + "/vek/" + gameid();
 }
 
 std::string datafolder()
 {
-    std::string home = userfolder("XDG_DATA_HOME", ".local/share");
+    std::string home = playerfolder(FOLDER_DATA);
     return home.empty() ? "" : home + "/vek/" + gameid();
 }

@@ -1,6 +1,7 @@
 // Names: one rule for the file names content gives, checked before anything
 // is opened, and names made safe for the terminal.
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +12,7 @@ const char* namefault(const char* name, int maxlen)
         return "empty name";
     if ((int)n > maxlen)
         return "name too long";
-    if (name[0] == '/')
+    if (isabsolute(name))
         return "absolute name";
     for (const char* p = name; *p; p++) {
         if (*p == '\\')

@@ -12,6 +12,7 @@
 #include "shell/Controls.h"
 #include "shell/Device.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -181,7 +182,7 @@ struct Options {
 // Output files are named from the folder the program was started in.
 static std::string fromstart(const std::string& name)
 {
-    if (name.empty() || name[0] == '/')
+    if (name.empty() || isabsolute(name.c_str()))
         return name;
     char here[PATH_MAX];
     return getcwd(here, sizeof here) ? std::string(here) + "/" + name : name;
@@ -273,12 +274,9 @@ static int isdir(const char* path)
 // the program in its build folder), both found from where the program lies.
 static std::string demodir()
 {
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
+    std::string bin = programfolder();
+    if (bin.empty())
         return VEK_DEMO_FROM_BUILD;
-    exe[n] = 0;
-    std::string bin(exe, strrchr(exe, '/') + 1);
     for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
         if (isdir((bin + demo + "/gamedata").c_str()))
             return bin + demo;

@@ -6,6 +6,7 @@
 #include "shell/Config.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
@@ -14,14 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "save fields are copied as they lie in memory");
 
 void putfields(std::vector<unsigned char>& out, const Savefield* fields, int n)
 {
@@ -236,15 +233,6 @@ int readwhole(const char* path, std::vector<unsigned char>& data)
     return 0;
 }
 
-// Whether this process may make and replace files in a folder. This asks
-// the system rather than reading the mode bits, so that it is right for
-// the superuser (who may write into a folder whose bits say no) and on
-// read-only file systems.
-static int canwrite(const char* dir)
-{
-    return faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 std::string savepath(int slot)
 {
     static std::string folder;
@@ -268,107 +256,18 @@ std::string savepath(int slot)
     return folder + "/slot" + std::to_string(slot) + ".sav";
 }
 
-// Makes dir and every missing folder above it. 0, or -1 with errno.
-static int makefolders(const std::string& dir)
-{
-    for (size_t at = 1; at <= dir.size(); at++)
-        if ((at == dir.size() || dir[at] == '/') && mkdir(dir.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST)
-            return -1;
-    return 0;
-}
-
-// Writes all of data to fd, through short writes and interruptions.
-static int writeall(int fd, const std::vector<unsigned char>& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 1;
-        done += n;
-    }
-    return 0;
-}
-
-// Whether path is a symbolic link (errno kept for the message).
-static int islink(const char* path)
-{
-    int err = errno;
-    struct stat st;
-    int link = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
-    errno = err;
-    return link;
-}
-
-// Makes a temporary file of its own in the folder dfd, beside name: new
-// (never one that is there, nor through a symbolic link), named for this
-// process and this save, so that two games saving the same slot at once
-// never write into one file. The descriptor, or -1 with errno.
-static int maketemp(int dfd, const std::string& name, std::string& temp)
-{
-    static unsigned saves;
-    for (int tries = 0; tries < 100; tries++) {
-        temp = name + "." + std::to_string(getpid()) + "-" + std::to_string(++saves) + ".tmp";
-        int fd = openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 int writewhole(const char* path, const std::vector<unsigned char>& data)
 {
-    std::string file = path, dir = ".", name = file;
-    size_t slash = file.rfind('/');
-    if (slash != std::string::npos) {
-        dir = slash ? file.substr(0, slash) : "/";
-        name = file.substr(slash + 1);
-    }
-    std::string temp;
-    const char* fault = nullptr;
-    int err = 0, fd = -1, dfd = -1;
-    auto failed = [&](const char* what) {
-        fault = what;
-        err = errno;
-    };
-    // A file size limit makes a write that passes it fail (as a full disk
-    // does) rather than end the game.
-    struct sigaction ignore = {}, before;
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
-    // The folder is opened once and everything is done inside it; a folder
-    // that is a symbolic link is not followed, so a save never lands
-    // outside the folder it names.
-    if (makefolders(dir) != 0)
-        failed("cannot create the folder");
-    else if ((dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
-        failed(islink(dir.c_str()) ? "the folder is a symbolic link, and saves go only into a real folder"
-                                   : "cannot open the folder");
-    else if ((fd = maketemp(dfd, name, temp)) < 0)
-        failed("cannot create the temporary file");
-    else if (writeall(fd, data))
-        failed("cannot write");
-    else if (fsync(fd) != 0)
-        failed("cannot flush it to disk");
-    if (fd >= 0 && close(fd) != 0 && !fault)
-        failed("cannot close");
-    if (!fault && renameat(dfd, temp.c_str(), dfd, name.c_str()) != 0)
-        failed("cannot put it in place of the old file");
-    sigaction(SIGXFSZ, &before, nullptr);
-    if (fault) {
-        fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(err));
-        if (fd >= 0)
-            unlinkat(dfd, temp.c_str(), 0);
-        if (dfd >= 0)
-            close(dfd);
+    const char* fault = "cannot create the folder";
+    std::string dir(path, lastpart(path) - path);
+    int written = dir.empty() || makefolder(dir.c_str()) == 0 ? writefile(path, data, fault) : -1;
+    if (written < 0) {
+        fprintf(stderr, "vek: %s: not saved: %s: %s; the old save is as it was\n", path, fault, strerror(errno));
         return 1;
     }
-    // The new name lasts only once the folder that holds it is synced.
-    if (fsync(dfd) != 0)
-        fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path, dir.c_str());
-    close(dfd);
+    if (written > 0)
+        fprintf(stderr, "vek: %s: warning: saved, but the folder %s could not be synced\n", path,
+                dir.empty() ? "." : dir.c_str());
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+static const double pi = 3.14159265358979323846;
+
 Pcmclip::Pcmclip() : frequency(44100), channels(2), looped(0)
 {
 }
@@ -298,7 +300,7 @@ static void fft(std::vector<std::complex<double>>& a)
             std::swap(a[i], a[j]);
     }
     for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> w = std::polar(1.0, -2 * M_PI / len);
+        std::complex<double> w = std::polar(1.0, -2 * pi / len);
         for (size_t i = 0; i < n; i += len) {
             std::complex<double> u = 1;
             for (size_t k = 0; k < len / 2; k++, u *= w) {
@@ -320,7 +322,7 @@ void Pcmclip::spectrum(std::vector<double>& power) const
             double x = 0;
             for (int c = 0; c < channels; c++)
                 x += pcm[(start + i) * channels + c];
-            a[i] = x * (0.5 - 0.5 * cos(2 * M_PI * i / (n - 1)));
+            a[i] = x * (0.5 - 0.5 * cos(2 * pi * i / (n - 1)));
         }
         fft(a);
         for (size_t k = 1; k < n / 2; k++)

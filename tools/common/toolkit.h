@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "shell/Platform.h"
 #include <unistd.h>
 
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -36,18 +37,9 @@ inline std::vector<std::string> splitwords(const std::string& line)
 // why (nothing is left behind then).
 inline int writeatomic(const char* path, const void* data, size_t len, std::string& why)
 {
-    std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) {
-        why = "cannot create " + temp;
-        return 1;
-    }
-    int bad = fwrite(data, 1, len, f) != len;
-    bad |= fflush(f) != 0;
-    bad |= fsync(fileno(f)) != 0;
-    bad |= fclose(f) != 0;
-    if (bad || rename(temp.c_str(), path) != 0) {
-        remove(temp.c_str());
+    const char* what;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (writefile(path, std::vector<unsigned char>(bytes, bytes + len), what) < 0) {
         why = std::string("cannot write ") + path;
         return 1;
     }

@@ -111,7 +111,7 @@ int readregular(const std::string& path, std::string& data, std::string& why)
     data.clear();
     // Opened without waiting, so that a named pipe with no writer cannot
     // block the open; only then is it known what the name is.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openreading(path.c_str());
     if (fd < 0) {
         why = "cannot open";
         return 1;

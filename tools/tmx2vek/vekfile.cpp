@@ -4,6 +4,7 @@
 #include "tmxmap.h"
 #include "../common/toolkit.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <algorithm>
 #include <allegro.h>
 #include <cstdio>
@@ -33,7 +34,7 @@ int writepcx(const std::string& path, int w, int h, const std::vector<unsigned>&
             putpixel(b, x, y, makecol24(c >> 16, (c >> 8) & 255, c & 255));
         }
     std::string temp = path + ".tmp" + std::to_string(getpid());
-    int bad = save_pcx(temp.c_str(), b, nullptr) != 0 || rename(temp.c_str(), path.c_str()) != 0;
+    int bad = save_pcx(temp.c_str(), b, nullptr) != 0 || replacefile(temp.c_str(), path.c_str()) < 0;
     destroy_bitmap(b);
     if (bad) {
         remove(temp.c_str());

@@ -7,6 +7,7 @@
 #include "common/toolkit.h"
 #include "gfx/Pngfile.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -72,7 +73,7 @@ static int writepicture(const char* out, BITMAP* bmp)
     if (ispng(out))
         return savepng(out, bmp);
     std::string tmp = std::string(out) + ".tmp";
-    int bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || rename(tmp.c_str(), out) != 0;
+    int bad = save_pcx(tmp.c_str(), bmp, NULL) != 0 || replacefile(tmp.c_str(), out) < 0;
     if (bad) {
         remove(tmp.c_str());
         fprintf(stderr, "vekart: %s: cannot write the PCX picture\n", out);

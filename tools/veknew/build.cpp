@@ -2,13 +2,13 @@
 // folders of a game folder, each run only when its files are missing or
 // older than what they are made from (the sources it reads and the tool).
 #include "veknew.h"
+#include "shell/Platform.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,20 +18,7 @@ int runtool(const std::string& name, const std::vector<std::string>& args)
 {
     // The tool is started directly, not through a shell, so no name in the
     // arguments can change what runs.
-    std::string tool = tooldir() + "/" + name;
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        execv(tool.c_str(), argv.data());
-        fprintf(stderr, "veknew: cannot run %s\n", tool.c_str());
-        _exit(127);
-    }
-    int status = 0;
-    return child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    return runprogram(tooldir() + "/" + name + programsuffix, args) != 0;
 }
 
 namespace {
@@ -70,7 +57,7 @@ struct Step {
 
 int stale(const Step& s)
 {
-    fs::file_time_type newest = when(tooldir() + "/" + s.tool);
+    fs::file_time_type newest = when(tooldir() + "/" + s.tool + programsuffix);
     for (const fs::path& in : s.inputs)
         newest = std::max(newest, when(in));
     for (const fs::path& out : s.outputs)

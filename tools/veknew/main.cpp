@@ -1,6 +1,7 @@
 // veknew: starts a new game folder, or rebuilds a game folder's files from
 // its sources, so that authors keep sources and rebuild with one command.
 #include "veknew.h"
+#include "shell/Platform.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +26,8 @@ static const char* usage =
 
 std::string tooldir()
 {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return ".";
-    self[n] = 0;
-    char* slash = strrchr(self, '/');
-    return slash ? std::string(self, slash - self) : ".";
+    std::string self = programfolder();
+    return self.empty() ? "." : self.substr(0, self.size() - 1);
 }
 
 int main(int argc, char** argv)

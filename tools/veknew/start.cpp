@@ -166,7 +166,7 @@ int write(const fs::path& p, const std::string& text)
     out << text;
     out.close();
     if (!out) {
-        fprintf(stderr, "veknew: %s: cannot write\n", p.c_str());
+        fprintf(stderr, "veknew: %s: cannot write\n", p.string().c_str());
         return 1;
     }
     return 0;
@@ -180,7 +180,7 @@ int writegame(const fs::path& game)
     for (const auto& c : copies) {
         fs::create_directories((game / c.to).parent_path(), ec);
         if (!fs::copy_file(demo / c.from, game / c.to, ec)) {
-            fprintf(stderr, "veknew: %s: cannot copy it to %s\n", (demo / c.from).c_str(), (game / c.to).c_str());
+            fprintf(stderr, "veknew: %s: cannot copy it to %s\n", (demo / c.from).string().c_str(), (game / c.to).string().c_str());
             return 1;
         }
     }
@@ -222,16 +222,16 @@ int addmap(const std::string& dir, const std::string& name, int floor, const std
 {
     fs::path game(dir), tmx = game / "tiled" / (name + ".tmx"), script = game / "MAPS" / (upper(name) + ".TXT");
     if (fs::exists(tmx) || fs::exists(script)) {
-        fprintf(stderr, "veknew: %s: there is a map of that name already\n", tmx.c_str());
+        fprintf(stderr, "veknew: %s: there is a map of that name already\n", tmx.string().c_str());
         return 1;
     }
     Roomset set;
     if (!tileset.empty()) {
         tinyxml2::XMLDocument doc;
         fs::path tsx = game / "tiled" / tileset;
-        const tinyxml2::XMLElement* root = doc.LoadFile(tsx.c_str()) == tinyxml2::XML_SUCCESS ? doc.FirstChildElement("tileset") : nullptr;
+        const tinyxml2::XMLElement* root = doc.LoadFile(tsx.string().c_str()) == tinyxml2::XML_SUCCESS ? doc.FirstChildElement("tileset") : nullptr;
         if (!root || root->IntAttribute("tilecount") < 1) {
-            fprintf(stderr, "veknew: %s: no Tiled tileset with a tile count\n", tsx.c_str());
+            fprintf(stderr, "veknew: %s: no Tiled tileset with a tile count\n", tsx.string().c_str());
             return 1;
         }
         set = {tileset, root->IntAttribute("tilecount"), 0};

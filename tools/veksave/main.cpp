@@ -2,6 +2,7 @@
 // state JSON, or with --check says whether the file is a whole save the game
 // would load and, if not, why and at which byte (the loader's own check).
 #include "map/Map.h"
+#include "shell/Platform.h"
 #include "shell/Vekstate.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
     // The file is read from the game folder: a name given from here is kept.
     char here[PATH_MAX];
     std::string path = file;
-    if (!slot && file[0] != '/' && getcwd(here, sizeof here))
+    if (!slot && !isabsolute(file.c_str()) && getcwd(here, sizeof here))
         path = std::string(here) + "/" + file;
     int tables = isfile(game + "/gamedata/items.dat");
     if ((slot || tables) && chdir(game.c_str()) != 0) {

@@ -4,12 +4,12 @@
 #include "common/toolkit.h"
 #include "common/Pcmclip.h"
 #include "common/Synth.h"
+#include "shell/Platform.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 static const char usage[] =
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     std::vector<Effect> effects;
     if (readeffects(argv[1], effects))
         return 1;
-    mkdir(argv[2], 0755);
+    makefolder(argv[2]);
     Synth synth;
     for (const Effect& e : effects) {
         std::vector<double> sound;
