@@ -322,7 +322,7 @@ void Device::setmouse(int x, int y)
     mouse_y = y;
 }
 
-// Rows of the frame (16-bit 565) as the canvas's RGBA.
+// The page's title is the game's.
 void Device::settitle(const char* title)
 {
     char text[TITLEMAX + 1];
@@ -331,6 +331,7 @@ void Device::settitle(const char* title)
         EM_ASM({ if (typeof document != "undefined") document.title = UTF8ToString($0); }, text);
 }
 
+// Rows of the frame (16-bit 565) as the canvas's RGBA.
 void Device::show(BITMAP* frame, int y, int h)
 {
     static std::vector<uint32_t> rgba;
