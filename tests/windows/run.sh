@@ -76,11 +76,17 @@ for _ in $(seq 100); do
     sleep 0.2
 done
 [ -n "$desk" ] || fail "wine's desktop did not open"
-sleep 4
-xdotool windowfocus --sync "$desk" 2>/dev/null || true
-xdotool keydown Right
-sleep 1.5
-xdotool keyup Right
+# The game's window comes up on that desktop some seconds later (more on a
+# busy machine, and wine may take the focus back meanwhile): the arrow is
+# held again and again, a second at a time, for most of the game's 20 s.
+sleep 3
+for _ in $(seq 8); do
+    xdotool windowfocus --sync "$desk" 2>/dev/null || true
+    xdotool keydown Right
+    sleep 1
+    xdotool keyup Right
+    sleep 0.5
+done
 wait "$game" || fail "the game in a window failed: $(cat "$tmp/window.log")"
 [ -f "$tmp/walked.json" ] || fail "the game in a window wrote no state: $(cat "$tmp/window.log")"
 read -r x0 y0 < <(python3 -c "$where" "$tmp/start.json")
