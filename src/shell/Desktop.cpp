@@ -1,6 +1,6 @@
 // Desktop: the device layer on a desktop through Allegro: installing it
 // with or without a display, the window or full screen at a whole scale,
-// the timer and the sleep until it owes a tick, and the real keyboard, mouse
+// the 40 Hz clock and the sleep until it owes a tick, and the real keyboard, mouse
 // (turned into game pixels) and gamepad read before each tick. Closing the
 // window, or a signal to end, ends the game at the end of the tick. What
 // the desktop's system does its own way is in Desktop.h.
@@ -18,14 +18,8 @@
 #include <cstring>
 #include <semaphore.h>
 
-// The timer owes a tick: counted for the main loop, and posted to wake it.
+// Posted to wake the main thread from its sleep between ticks.
 static sem_t owed;
-
-static void timertick()
-{
-    increment_speed_counter();
-    sem_post(&owed);
-}
 
 // SIGINT and SIGTERM (or what Windows sends as they) end the game at the end
 // of the tick, a second one at once.
@@ -77,8 +71,7 @@ int Device::install()
     set_close_button_callback(closebutton);
     registersound();
     windowopened();
-    install_timer();
-    install_int_ex(timertick, BPS_TO_TIMER(40));
+    startclock(&owed);
     if (!scripted) {
         install_keyboard();
         hasmouse = install_mouse() >= 0;
@@ -242,9 +235,14 @@ void Device::show(BITMAP* frame, int y, int h)
     blit(frame, screen, 0, y, picx, picy + y, frame->w, h);
 }
 
+void Device::count()
+{
+    if (!headless)
+        countclock();
+}
+
 void Device::idle()
 {
     windowevents();
-    while (sem_wait(&owed) != 0 && errno == EINTR)
-        ;
+    sleepclock();
 }

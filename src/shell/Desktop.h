@@ -3,6 +3,7 @@
 // (Desktopx.cpp) or Windows (Desktopwin.cpp). All of it runs on the main
 // thread: at start-up, at a change of mode, and once a tick.
 #pragma once
+#include <semaphore.h>
 #include <vector>
 
 // The signals the library takes over: what they were, before it is
@@ -25,6 +26,14 @@ void windowroom(int dw, int dh, int full, int* w, int* h);
 // The window's events, read on the main thread at each tick and before the
 // game sleeps: keys, pointer, the close button, the window destroyed.
 void windowevents();
+
+// The 40 Hz clock of the main loop, started once the library is: the ticks
+// it owes by now are handed to the loop (increment_speed_counter, one call
+// each), and the main thread sleeps until it owes the next one or wake is
+// posted (by a signal to end).
+void startclock(sem_t* wake);
+void countclock();
+void sleepclock();
 
 // The game's icon, GFX/ICON.PCX (or any picture the game reads there, at
 // most 256x256): its width, its height, then its pixels row by row as

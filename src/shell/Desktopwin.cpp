@@ -6,8 +6,10 @@
 #include "shell/Desktopsound.h"
 #include "gfx/Gfx.h"
 #include "shell/Device.h"
+#include "shell/Vek.h"
 #include <allegro.h>
 #include <winalleg.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -72,6 +74,31 @@ int findpad()
     }
     remove_joystick();
     return 0;
+}
+
+// The clock is the library's timer, whose thread owes each tick and wakes
+// the main thread.
+static sem_t* clockwake;
+
+static void clocktick()
+{
+    increment_speed_counter();
+    sem_post(clockwake);
+}
+
+void startclock(sem_t* wake)
+{
+    clockwake = wake;
+    install_timer();
+    install_int_ex(clocktick, BPS_TO_TIMER(40));
+}
+
+void countclock() {}
+
+void sleepclock()
+{
+    while (sem_wait(clockwake) != 0 && errno == EINTR)
+        ;
 }
 
 // Windows' libraries say nothing of their own.

@@ -6,17 +6,20 @@
 #include "shell/Desktopsound.h"
 #include "gfx/Gfx.h"
 #include "shell/Device.h"
+#include "shell/Vek.h"
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <alsa/asoundlib.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -325,14 +328,21 @@ int findpad()
 // exposed parts of the window). The library's own ALSA sound output is fed
 // by the same thread, so the thread itself is stopped (_unix_bg_man->exit())
 // unless that output plays: the game's own sound output is fed by the sound
-// server's calls, and the thread's other users, the timer and the X11
-// driver, do not need it: the timer has a thread of its own. The hook
+// server's calls, and the thread's other user, the X11 driver, does not
+// need it (the game's clock, below, is read by the main thread). The hook
 // is set holding the X lock, which the background thread holds while it
 // reads the hook, and stays to the end (with the library's own reading
 // back on that thread while the library shut down, a game closed in the
 // middle of a long tick died of SIGSEGV). Where the hook is already taken, the game
 // leaves it: the events are then read the library's own way, on its
 // background thread.
+// The library's reading begins with a round trip to the X server (XSync),
+// which makes the server draw what was sent and keeps the next frame from
+// being written into the shared picture while the server still reads it.
+// That is needed only after the library sent something (a frame, most
+// often): otherwise, standing still, the main thread would wait on the
+// server twice a tick for nothing. Then the events that have come are read
+// without one, and the library is called only when there are some.
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
@@ -361,6 +371,14 @@ static void pumpx()
         if (hooked == 1 && (!digi_driver || digi_driver->id == DIGI_NONE || digi_driver->id == DIGI_SDL))
             _unix_bg_man->exit();
     }
+    Display* d = *(Display**)_xwin; // the driver's connection, the first field of its state
+    if (hooked == 1 && d) {
+        _xwin_lock();
+        int quiet = XNextRequest(d) - 1 == LastKnownRequestProcessed(d) && XEventsQueued(d, QueuedAfterReading) == 0;
+        _xwin_unlock();
+        if (quiet)
+            return;
+    }
     _xwin_handle_input();
 }
 
@@ -375,6 +393,41 @@ void windowevents()
 {
     pumpx();
     xwatch();
+}
+
+// The clock is the system's steady one, read by the main thread itself
+// whenever the loop looks at what it owes; between ticks the main thread
+// sleeps until the next is due. (The library's timer thread, calling the
+// game back, would wake 40 times a second only to wake the main thread in
+// turn.) Times are nanoseconds of CLOCK_MONOTONIC.
+enum : long long { TICKNS = 1000000000LL / 40, SECONDNS = 1000000000LL };
+static sem_t* clockwake;
+static long long due; // when the next tick is owed
+
+static long long clocknow()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * SECONDNS + t.tv_nsec;
+}
+
+void startclock(sem_t* wake)
+{
+    clockwake = wake;
+    due = clocknow() + TICKNS;
+}
+
+void countclock()
+{
+    for (long long now = clocknow(); due <= now; due += TICKNS)
+        increment_speed_counter();
+}
+
+void sleepclock()
+{
+    timespec until = {(time_t)(due / SECONDNS), (long)(due % SECONDNS)};
+    while (sem_clockwait(clockwake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR)
+        ;
 }
 
 // ALSA's own reports (eight lines on a machine without a sound card) are

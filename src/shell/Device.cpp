@@ -2,7 +2,7 @@
 // is the same on every platform: input scripts played one tick at a time
 // into key[]/mouse_b/mouse_x/mouse_y and the gamepad's joy[0], the way the
 // controls read the gamepad, and the headless tick count. Desktop.cpp holds
-// the window, the timer and the real devices.
+// the window, the clock and the real devices.
 #include "shell/Device.h"
 #include "shell/Vek.h"
 #include <allegro.h>
@@ -246,6 +246,8 @@ void Device::owe()
 {
     if (headless)
         speed_counter = 1;
+    else
+        count();
 }
 
 int Device::finished()

@@ -1,5 +1,5 @@
 // Device: the thin layer between the game and the machine: the window or
-// full screen (or the headless frame), the 40 Hz timer the main loop sleeps
+// full screen (or the headless frame), the 40 Hz clock the main loop sleeps
 // on, and the keyboard, mouse and gamepad, real or played from an input
 // script one tick at a time. The game reads the mouse in game-picture pixels.
 #pragma once
@@ -64,7 +64,8 @@ public:
     int padway(int way) const;
     int padbutton(int n) const;
     void padfound(); // a real pad was found and read once: which of its axes rest at the far end
-    void owe();    // headless: one tick is owed at every pass of the main loop
+    void owe();    // at every pass of the main loop: headless one tick is owed, else count()
+    void count();  // the ticks the clock owes by now go to speed_counter (headless: none)
     void idle();   // nothing owed: sleep until the timer owes a tick
     int finished(); // the ticks asked for have run, or the game is to end now
 };

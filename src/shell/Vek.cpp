@@ -38,7 +38,7 @@ Menusys menusys;
 Device device;
 
 std::atomic<int> speed_counter;
-static std::atomic<int> owedsinceframe; // ticks the timer owed since the main loop last showed a frame
+static std::atomic<int> owedsinceframe; // ticks the clock owed since the main loop last showed a frame
 int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
 char section[40];
 
@@ -48,8 +48,10 @@ void increment_speed_counter()
     owedsinceframe++;
 }
 
+// The ticks the clock owes by now are dropped with the others.
 void reset_speed_counter()
 {
+    device.count();
     speed_counter = 0;
 }
 
@@ -118,7 +120,7 @@ void vektick()
 
 // A slow stretch (a script that runs a long tick, a slow machine) plays
 // slower instead of freezing, as the classic fixed-tick games do it: a
-// frame is shown at least every FRAMEEVERY ticks that the timer owes (a
+// frame is shown at least every FRAMEEVERY ticks that the clock owes (a
 // tenth of a second), and after at most FRAMEEVERY ticks run, and of the
 // ticks owed only MAXOWED are kept; the rest are dropped. Headless runs owe
 // one tick at a time, and a run from an input script drops none, so both
@@ -142,11 +144,12 @@ static void mainloop()
             vektick();
             speed_counter--;
             ran++;
+            device.count();
             if (!device.scripted)
                 dropbacklog();
         }
         // A frame is shown only after a pass that ran a tick; otherwise the
-        // loop sleeps until the timer owes the next one.
+        // loop sleeps until the clock owes the next one.
         if (ran)
             gfx.blitme();
         else

@@ -348,6 +348,9 @@ void Device::show(BITMAP* frame, int y, int h)
     EM_ASM({ Module.vekpaint($0, $1, $2, $3); }, rgba.data(), frame->w, y, h);
 }
 
+// The clock's ticks are handed over only by idle, below.
+void Device::count() {}
+
 // Sleeps in the browser (giving it the time to show the frame and take
 // events) until the clock owes a tick, and hands the main loop what it owes.
 // The ticks owed while the game started, and those a map load or a song
