@@ -216,8 +216,10 @@ void Device::machine()
 void Device::setmouse(int x, int y)
 {
     // The real pointer goes to the middle of the game pixel's block.
-    if (hasmouse)
+    if (hasmouse) {
         position_mouse(picx + x * scale + scale / 2, picy + y * scale + scale / 2);
+        windowpointer();
+    }
     mouse_x = x;
     mouse_y = y;
 }

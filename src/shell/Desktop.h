@@ -26,6 +26,9 @@ void windowroom(int dw, int dh, int full, int* w, int* h);
 // The window's events, read on the main thread at each tick and before the
 // game sleeps: keys, pointer, the close button, the window destroyed.
 void windowevents();
+// The game placed the pointer (position_mouse): the library moves the
+// desktop's pointer there while it reads the events.
+void windowpointer();
 
 // The 40 Hz clock of the main loop, started once the library is: the ticks
 // it owes by now are handed to the loop (increment_speed_counter, one call

@@ -65,6 +65,8 @@ void windowroom(int dw, int dh, int, int* w, int* h)
 
 void windowevents() {}
 
+void windowpointer() {}
+
 int findpad()
 {
     if (install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0) {

@@ -342,7 +342,18 @@ int findpad()
 // That is needed only after the library sent something (a frame, most
 // often): otherwise, standing still, the main thread would wait on the
 // server twice a tick for nothing. Then the events that have come are read
-// without one, and the library is called only when there are some.
+// without one, and the library is called only when there are some. The
+// library moves the X pointer to where the game placed it only at its 26th
+// reading after (it lets the pointer settle first), so after a placement
+// the events are read its way for a while.
+enum { POINTERREADS = 32 };
+static int pointerreads;
+
+void windowpointer()
+{
+    pointerreads = POINTERREADS;
+}
+
 extern "C" {
 extern void (*_xwin_input_handler)(void);
 void _xwin_private_handle_input(void);
@@ -372,7 +383,9 @@ static void pumpx()
             _unix_bg_man->exit();
     }
     Display* d = *(Display**)_xwin; // the driver's connection, the first field of its state
-    if (hooked == 1 && d) {
+    if (pointerreads)
+        pointerreads--;
+    else if (hooked == 1 && d) {
         _xwin_lock();
         int quiet = XNextRequest(d) - 1 == LastKnownRequestProcessed(d) && XEventsQueued(d, QueuedAfterReading) == 0;
         _xwin_unlock();
