@@ -11,14 +11,22 @@
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-// About 23 ms a mix at 44100 Hz: an effect asked for in a tick reaches the
-// output some 30 ms later, and the sound server calls for samples some 43
-// times a second (each call costs more than its mixing: half as long a mix
-// takes a fifth more of a core).
-enum { MIXFRAMES = 1024 };
+// What the sound costs is how often SDL's thread wakes, more than the
+// mixing. SDL hands a sound server each of its requests for samples as it
+// comes, and PulseAudio (PipeWire's too) asks for a quarter of the queue
+// it keeps at a time; SDL asks it to keep one mix. So the server is asked
+// (through libpulse's own setting, where the player has not set it) to
+// keep QUEUEFRAMES, about 46 ms at 44100 Hz, and the mixes are short,
+// about 12 ms: SDL's thread wakes some 87 times a second (172 with one
+// 23 ms mix queued), and an effect asked for in a tick still reaches the
+// output 25-40 ms later, as soon as before (a longer queue, 60 ms, takes
+// it to 50 ms and more).
+enum { MIXFRAMES = 512, QUEUEFRAMES = 4 * MIXFRAMES };
 
 static struct {
     SDL_AudioDeviceID out;
@@ -86,7 +94,15 @@ static int detect(int input)
     want.samples = MIXFRAMES;
     want.callback = feed;
     // Whatever the device takes, SDL converts to: the mixer keeps this form.
+    int own = getenv("PULSE_LATENCY_MSEC") != NULL;
+    if (!own) {
+        char ms[16];
+        snprintf(ms, sizeof ms, "%d", QUEUEFRAMES * 1000 / want.freq);
+        setenv("PULSE_LATENCY_MSEC", ms, 1);
+    }
     sdl.out = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
+    if (!own)
+        unsetenv("PULSE_LATENCY_MSEC");
     if (!sdl.out) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
