@@ -56,6 +56,7 @@ static void lookforpad()
 int Device::install()
 {
     quietreports();
+    choosemode = 1;
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
@@ -130,10 +131,11 @@ int Device::screenmode(int full, int want)
     if (startmode(want))
         return 0;
     static int iconed; // before the window is first shown
-    if (!iconed)
+    if (!iconed) {
         windowicon();
+        set_window_title("Vek"); // until the game gives its own; a later change of mode keeps that
+    }
     iconed = 1;
-    set_window_title("Vek");
     int dw = 0, dh = 0;
     int desktop = get_desktop_resolution(&dw, &dh) == 0 && dw >= 320 && dh >= 240;
     if (full && desktop) {
@@ -190,19 +192,8 @@ static void fullscreenchord()
     int held = (key[KEY_ALT] || key[KEY_ALTGR]) && key[KEY_ENTER];
     if (held)
         key[KEY_ENTER] = 0;
-    if (held && !device.altenter) {
-        // A mode that cannot be opened leaves the library with no screen:
-        // the game goes back to the one it came from.
-        int was = device.fullscreen;
-        if (device.screenmode(!was, device.wantscale) != 0) {
-            fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
-            if (device.screenmode(was, device.wantscale) != 0) {
-                fprintf(stderr, "vek: no screen to play on; the game ends\n");
-                exit(1);
-            }
-        }
-        gfx.setscale(device.scale);
-    }
+    if (held && !device.altenter)
+        device.switchmode(!device.fullscreen, device.wantscale);
     device.altenter = held;
 }
 
