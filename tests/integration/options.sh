@@ -128,6 +128,20 @@ run pad "$tmp/config" "2
 2"
 expect "Start and back over the menu" "$(state pad 'j["paused"], j["menu"]["curscreen"]')" "4 12"
 
+# A button by mouse and gamepad: a click on talk's button, then the pad's
+# button 2, which was the menu's: the two change places.
+run button "$tmp/config" "2
+1 F2
+1
+mouse 280 119
+1 MB1
+2
+1 JOY_B2
+2"
+expect "talk and menu swapped their buttons" "$(state button 'j["settings"]["gamepad"]["talk"], j["settings"]["gamepad"]["menu"]')" "2 1"
+grep -qx "talk = 2" "$mine/controls.ini" && grep -qx "menu = 1" "$mine/controls.ini" ||
+    fail "the buttons in controls.ini: $(cat "$mine/controls.ini")"
+
 # A settings folder that cannot be made (not even by the superuser, in
 # /proc): one line, however many changes, and the game plays on to its last
 # tick with the change made.
