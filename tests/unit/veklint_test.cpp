@@ -349,6 +349,8 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
           "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song: cannot open: No such file or directory",
           "gamedata/game.ini: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file"}},
         {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
+        {"every key of gfx.ini the game reads, the scale and the text speed too",
+         [] { put("gfx.ini", "[graphics]\nscanlines = 2\nfullscreen = 0\nscale = 3\ntextspeed = box\n"); }, {}},
         {"songs are tried with the sound turned off",
          [] {
              put("soundsys.ini", "[music]\ndisable = 1\n");
