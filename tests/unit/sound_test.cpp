@@ -224,6 +224,40 @@ TEST(Soundsys, TheVolumesScaleTheMusicAndTheEffects)
     }
 }
 
+// Volumes changed while the game plays (the options screen): the song
+// playing, module or Ogg Vorbis, takes its new volume at once; a fade under
+// way goes on down from it; the next effect plays at its new volume.
+TEST(Soundsys, AVolumeChangedWhilePlayingTakesEffectAtOnce)
+{
+    Ini ini("");
+    Soundsys s{};
+    ASSERT_EQ(s.init(), 0);
+    ASSERT_EQ(s.startSong("TOWN.XM", 0), 0);
+    ASSERT_NE(s.stream, nullptr);
+    s.setvolumes(30, 100);
+    EXPECT_FLOAT_EQ(al_duh_get_volume(s.stream), 0.3f) << "the module at once";
+    s.fadeSong(4);
+    s.keepGroovin();
+    s.setvolumes(60, 100);
+    s.keepGroovin();
+    EXPECT_FLOAT_EQ(al_duh_get_volume(s.stream), 0.3f) << "half way through the fade, down from the new volume";
+    ASSERT_EQ(s.startSong("SPRING.OGG", 0), 0);
+    ASSERT_NE(s.ogg, nullptr);
+    EXPECT_EQ(s.ogg->volume, 153) << "the Ogg song starts at the new volume";
+    s.setvolumes(20, 40);
+    EXPECT_EQ(s.ogg->volume, 51) << "and takes the next at once";
+    DIGI_DRIVER silent = *digi_driver;
+    digi_driver->set_volume = keepvolume;
+    digi_driver->voices = 1;
+    drivervolume = -1;
+    EXPECT_EQ(s.playSound("sfx/select.wav", 0), 0);
+    EXPECT_EQ(drivervolume, 102) << "the next effect";
+    s.stopSound();
+    deallocate_voice(s.voice);
+    *digi_driver = silent;
+    s.stopSong();
+}
+
 // ---- songs
 
 class Sound : public ::testing::Test {
