@@ -194,12 +194,13 @@ enum Word {
     W_NOTSAVED, W_CONTROL, // the controls' names follow, in the order of the controls
     NWORDS = W_CONTROL + CONTROLS
 };
-const char* const words[NWORDS] = {
+const char* const words[] = {
     "Screen", "Window", "Full screen", "Scale", "Fit", "Scanlines", "Off", "Solid", "Soft", "Music", "Effects",
     "Text", "A word a tick", "Fast", "Whole box", "Running", "Hold the key", "Press on, off", "Pad", "Press a key for",
     "Press a button for", "Escape cancels", "Not saved (see messages)",
     "Up", "Down", "Left", "Right", "Talk", "Menu", "Run", "Options",
 };
+static_assert(sizeof words / sizeof *words == NWORDS, "a word for each, the controls' names in their order");
 
 int getfull() { return device.fullscreen; }
 int getscale() { return device.wantscale; }
