@@ -210,7 +210,15 @@ int geteffects() { return soundsys.effectvolume; }
 int gettext() { return textspeed; }
 int getrun() { return controls.runtoggle; }
 void setfull(int v) { device.switchmode(v, device.wantscale); }
-void setscale(int v) { device.switchmode(device.fullscreen, v); }
+// A window larger than the desktop has room for is taken down to the
+// largest that fits, with a message; the scale then goes round to Fit, so
+// that the next choice is 1 again.
+void setscale(int v)
+{
+    device.switchmode(device.fullscreen, v);
+    if (!device.fullscreen && v > 0 && device.scale < v)
+        device.switchmode(0, 0);
+}
 void setscanlines(int v)
 {
     scanlines = v;
@@ -412,6 +420,7 @@ void nextvalue(int choice)
     if (v > o.hi || v < o.lo)
         v = o.lo;
     o.set(v);
+    v = o.get(); // what it took
     keep(o.file, o.section, o.key, o.values ? o.values[v] : std::to_string(v));
     menusys.optionarea = choice;
 }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The options screen's screen rows in a real window under Xvfb: the scale
-# row makes the window larger at once, the screen row goes to full screen
-# and back to the window at the scale chosen, and the player's gfx.ini ends
-# up holding what was chosen last.
+# row makes the window larger at once and, past the largest that fits, goes
+# round to Fit; the screen row goes to full screen and back to the window,
+# and the player's gfx.ini ends up holding what was chosen last.
 source "$(dirname "$0")/lib/game.sh"
 tmp=$(mktemp -d)
 makegame "$tmp/game"
@@ -32,16 +32,19 @@ hold F2
 hold Down
 hold Return
 expect "the scale row: a larger window at once" "$(size)" 960x720
+hold Return
+expect "past the largest that fits: Fit, the same window" "$(size)" 960x720
 hold Up
 hold Return
 expect "the screen row: full screen" "$(size)" 1280x800
 hold Return
-expect "the screen row again: the window at the scale chosen" "$(size)" 960x720
+expect "the screen row again: the window, at the largest scale that fits" "$(size)" 960x720
 hold Escape
 wait "$game" || fail "the game failed: $(cat "$tmp/log")"
 game=""
 expect "closed" "$(jsonget "$tmp/state.json" 'j["paused"], j["settings"]["scale"], j["settings"]["fullscreen"]')" "0 3 0"
 expect "the player's gfx.ini" "$(cat "$tmp/config/vek/game/gfx.ini")" "[graphics]
-scale = 3
+scale = 0
 fullscreen = 0"
+expect "one message: the scale that did not fit" "$(grep -c 'does not fit' "$tmp/log")" 1
 echo "window_options: ok"
