@@ -46,6 +46,8 @@ std::string setkey(const std::string& text, const char* section, const char* key
         lines.push_back(text.substr(at, end - at));
         at = end;
     }
+    // New lines end as the file's do.
+    std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::string set = std::string(key) + " = " + value;
     int insection = 0;
     long after = -1; // the line after which a new key goes: the section's last line but blank ones
@@ -70,15 +72,15 @@ std::string setkey(const std::string& text, const char* section, const char* key
     if (after < 0) {
         out = text;
         if (!out.empty() && out.back() != '\n')
-            out += "\n";
-        return out + (out.empty() ? "" : "\n") + "[" + section + "]\n" + set + "\n";
+            out += eol;
+        return out + (out.empty() ? "" : eol) + "[" + section + "]" + eol + set + eol;
     }
     for (size_t i = 0; i < lines.size(); i++) {
         out += lines[i];
         if ((long)i == after) {
             if (out.back() != '\n')
-                out += "\n";
-            out += set + "\n";
+                out += eol;
+            out += set + eol;
         }
     }
     return out;
