@@ -564,8 +564,8 @@ void Score::makesample(Scoreinstrument& in)
     Xminstrument& xm = in.xm;
     if (in.layers.empty()) {
         int cycles = in.wave == WAVE_NOISE ? NOISECYCLES : std::max(1, in.chorus);
-        // A chorus loop is long: its cycles take half the samples (played
-        // at half the rate, an octave down) when its overtones fit in them.
+        // A chorus loop is long: its cycles take half the samples, played at
+        // half the rate to keep the pitch, when its overtones fit in them.
         int half = in.chorus && in.wave != WAVE_NOISE && in.harmonics < LOOPCYCLE / 4;
         synth.loop(in.wave, in.duty, in.harmonics, cycles, in.chorus, (LOOPCYCLE >> half) * cycles, sound);
         xm.looptype = 1;
