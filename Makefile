@@ -31,7 +31,7 @@ build: deps
 	@$(MAKE) --no-print-directory all
 
 play: build
-	./build/vek data
+	./build/vek build/demo
 
 build-test: deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON >/dev/null
@@ -78,13 +78,14 @@ web-deps:
 
 build-web: $(NATIVE) web-deps
 	@./tools/deps-from-source web build-web/deps
-	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) >/dev/null
 	@cmake --build build-web -j $(JOBS)
 
-# The demo's page, or GAME's (its files made again from its sources first).
+# The demo's page (the demo NATIVE built), or GAME's (its files made again
+# from its sources first).
 web: build-web
 	@$(if $(GAME),./$(NATIVE)/veknew build "$(GAME)")
-	@cmake -DGAME="$(if $(GAME),$(GAME),data)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
+	@cmake -DGAME="$(if $(GAME),$(GAME),$(NATIVE)/demo)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
 		-DBUILD=build-web -DOUT="$(WEB_OUT)" -P web/page.cmake
 
 test-web: web

@@ -2,9 +2,10 @@
 # device layer (src/shell/Web.cpp) in place of the desktop's, over Allegro,
 # DUMB, libpng, zlib, libogg and libvorbis built for wasm by tools/deps-from-source into
 # VEK_DEPS; the program (vek.js, vek.wasm: web/page.cmake makes its page);
-# and the recorded frame-hash walks built for wasm, run under node.
+# and the recorded frame-hash walks built for wasm, run under node, which
+# play the demo of the native build VEK_HOST_TOOLS.
 set(VEK_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Allegro, DUMB, libpng, zlib, libogg and libvorbis built for the web")
-set(VEK_DEMO_DIR ${CMAKE_SOURCE_DIR}/data)
+set(VEK_DEMO_DIR ${VEK_HOST_TOOLS}/demo)
 
 # Header-only nlohmann-json from Debian, seen without the rest of /usr/include.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hostheaders)
