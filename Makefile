@@ -95,12 +95,13 @@ test-web: web
 # Allegro, DUMB, libpng, zlib and tinyxml2 built from Debian's original
 # tarballs, the demo's files made by NATIVE's tools; the zip a player
 # unpacks (the programs beside the demo game) in build-windows/vek-windows.zip.
-# `make test-windows` plays it under wine.
+# `make test-windows` plays it under wine, and runs the unit tests built for
+# Windows there (the recorded frame-hash walks among them).
 windows: $(NATIVE)
 	@./tools/install-deps windows
 	@./tools/deps-from-source windows build-windows/deps
 	@cmake -S . -B build-windows/build -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/windows.cmake \
-		-DVEK_DEPS=$(CURDIR)/build-windows/deps -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) -DBUILD_TESTING=OFF \
+		-DVEK_DEPS=$(CURDIR)/build-windows/deps -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) -DBUILD_TESTING=ON \
 		-DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_DATADIR=. >/dev/null
 	@cmake --build build-windows/build -j $(JOBS)
 	@rm -rf build-windows/vek build-windows/vek-windows.zip
@@ -108,7 +109,7 @@ windows: $(NATIVE)
 	@cd build-windows && zip -qr vek-windows.zip vek
 
 test-windows: windows
-	bash tests/windows/run.sh build-windows/vek-windows.zip $(NATIVE)
+	bash tests/windows/run.sh build-windows/vek-windows.zip $(NATIVE) build-windows/build/tests/vektests.exe
 
 bench: build
 	./build/bench/vekbench

@@ -43,12 +43,9 @@ target_link_libraries(vek PRIVATE vekcore)
 target_link_options(vek PRIVATE -sENVIRONMENT=web -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,UTF8ToString)
 
-# GoogleTest from the sources Debian ships with it, for the wasm tests.
-set(gtest /usr/src/googletest/googletest)
-add_library(webgtest STATIC ${gtest}/src/gtest-all.cc ${gtest}/src/gtest_main.cc)
-target_include_directories(webgtest PUBLIC ${gtest}/include PRIVATE ${gtest})
+include(${CMAKE_SOURCE_DIR}/tests/gtest.cmake)
 add_executable(vekwebtests ${CMAKE_SOURCE_DIR}/tests/unit/framehash_test.cpp ${CMAKE_SOURCE_DIR}/tests/unit/testgame.cpp)
-target_link_libraries(vekwebtests PRIVATE vekcore webgtest)
+target_link_libraries(vekwebtests PRIVATE vekcore vekgtest)
 target_compile_definitions(vekwebtests PRIVATE VEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
   VEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
 # Under node the tests read and write the machine's files.
