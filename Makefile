@@ -53,7 +53,8 @@ test-arm64: $(NATIVE)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
 # What a distribution takes: the Debian package built from the committed
-# tree, checked and played; the program built in two folders, the same.
+# tree, checked and played; a read-only tree built outside itself, two
+# builds at once, the programs of different folders the same.
 test-packaging:
 	@./tools/install-deps deb
 	./tests/packaging/debian.sh
