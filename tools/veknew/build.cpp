@@ -134,7 +134,7 @@ void leftover(const fs::path& game)
     fflush(stdout);
 }
 
-// The runs of the tools that make game's files from its sources.
+// The runs of the tools that make a game folder's files from its sources.
 std::vector<Step> plan(const fs::path& game)
 {
     std::vector<Step> steps;

@@ -1,8 +1,8 @@
 // veknew new: a new game folder. The font, the sprite sheet, the town's tile
 // sheet, the collision tileset, the effects, a song, the settings and the
 // party come from the demo game's sources (installed beside the program, or
-// the build's copy of them); the first map, its script (a
-// sign that speaks) and the start are written here. Then it is built.
+// the build's copy of them); the first map, its script (a sign that speaks)
+// and the start are written here. Then it is built.
 // veknew map adds a room to paint, veknew entity an entity to a map.
 #include "veknew.h"
 #include "shell/Platform.h"

@@ -11,8 +11,8 @@
 // the tool that failed.
 int buildgame(const std::string& dir, const std::string& out = "");
 
-// Writes a new game folder dir (which must not exist yet) from the
-// project's own sources and builds it; 0 or 1 with a message.
+// Writes a new game folder dir (which must not exist yet) from the demo
+// game's sources and builds it; 0 or 1 with a message.
 int startgame(const std::string& dir);
 
 // A new room tiled/name.tmx to paint in Tiled (floor: a tile of the
