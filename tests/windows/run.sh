@@ -66,7 +66,8 @@ done
 mkdir -p "$tmp/unit"
 cd "$tmp/unit"
 walks=$(wine "$TESTS" --gtest_list_tests 2>/dev/null | tr -d '\r' |
-    awk '/^[^ ]/ { suite = $1 } /^  / && suite ~ /Framehash/ { print suite $1 }')
+    awk '/^[^ ]/ { suite = $1 } /^  / && suite ~ /Framehash/ { print suite $1 }') ||
+    fail "the Windows unit tests do not start under wine"
 [ "$(wc -w <<< "$walks")" -ge 15 ] || fail "the Windows unit tests list only these walks: $walks"
 unitwalk() {
     mkdir -p "$tmp/unit/$1" && cd "$tmp/unit/$1"
