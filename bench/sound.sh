@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-1}
 VEK=$build/vek
-VEK_DATA=$here/data
+VEK_DATA=$build/demo
 for tool in pulseaudio parec strace Xvfb python3; do
     command -v "$tool" > /dev/null || { echo "sound.sh needs $tool (apt-get install pulseaudio pulseaudio-utils strace xvfb python3)" >&2; exit 1; }
 done

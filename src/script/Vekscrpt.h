@@ -91,6 +91,7 @@ public:
     char asked[40];    // the variable the open question puts its answer into
     int answers;       // the answers it shows so far
     int escapes;       // 1: Escape answers 0; 0 ("insist"): it does nothing
+    int bodywords;     // words of a text's or a question's body written in this tick
 
     // The script file is read whole at most this long; a longer one is not
     // opened, as one that cannot be read.

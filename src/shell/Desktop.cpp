@@ -50,6 +50,7 @@ static void lookforpad()
 int Device::install()
 {
     quietreports();
+    choosemode = 1;
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
@@ -126,7 +127,7 @@ int Device::screenmode(int full, int want)
     if (!iconed)
         windowicon();
     iconed = 1;
-    set_window_title("Vek");
+    set_window_title(title);
     int dw = 0, dh = 0;
     int desktop = get_desktop_resolution(&dw, &dh) == 0 && dw >= 320 && dh >= 240;
     if (full && desktop) {
@@ -183,19 +184,8 @@ static void fullscreenchord()
     int held = (key[KEY_ALT] || key[KEY_ALTGR]) && key[KEY_ENTER];
     if (held)
         key[KEY_ENTER] = 0;
-    if (held && !device.altenter) {
-        // A mode that cannot be opened leaves the library with no screen:
-        // the game goes back to the one it came from.
-        int was = device.fullscreen;
-        if (device.screenmode(!was, device.wantscale) != 0) {
-            fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
-            if (device.screenmode(was, device.wantscale) != 0) {
-                fprintf(stderr, "vek: no screen to play on; the game ends\n");
-                exit(1);
-            }
-        }
-        gfx.setscale(device.scale);
-    }
+    if (held && !device.altenter)
+        device.switchmode(!device.fullscreen, device.wantscale);
     device.altenter = held;
 }
 
@@ -224,12 +214,12 @@ void Device::setmouse(int x, int y)
     mouse_y = y;
 }
 
-void Device::settitle(const char* title)
+void Device::showtitle()
 {
-    char text[TITLEMAX + 1];
-    snprintf(text, sizeof text, "%s", title);
-    if (!headless)
-        set_window_title(text);
+    if (!headless) {
+        set_window_title(title);
+        windowtitle();
+    }
 }
 
 void Device::show(BITMAP* frame, int y, int h)

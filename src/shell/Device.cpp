@@ -4,6 +4,7 @@
 // controls read the gamepad, and the headless tick count. Desktop.cpp holds
 // the window, the clock and the real devices.
 #include "shell/Device.h"
+#include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include <allegro.h>
 #include <cstdio>
@@ -157,6 +158,26 @@ int Device::padbutton(int n) const
     return haspad && n >= 1 && n <= joy[0].num_buttons && joy[0].button[n - 1].b;
 }
 
+void Device::settitle(const char* name)
+{
+    snprintf(title, sizeof title, "%s", name);
+    showtitle();
+}
+
+std::string Device::utf8title() const
+{
+    std::string text;
+    for (const unsigned char* c = (const unsigned char*)title; *c; c++) {
+        if (*c < 0x80) {
+            text += (char)*c;
+        } else {
+            text += (char)(0xc0 | *c >> 6);
+            text += (char)(0x80 | (*c & 0x3f));
+        }
+    }
+    return text;
+}
+
 int Device::readscript(const char* path)
 {
     std::ifstream in(path);
@@ -255,6 +276,19 @@ int Device::finished()
     return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }
 
+void Device::switchmode(int full, int want)
+{
+    int was = fullscreen, waswant = wantscale;
+    if (screenmode(full, want) != 0) {
+        fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
+        if (screenmode(was, waswant) != 0) {
+            fprintf(stderr, "vek: no screen to play on; the game ends\n");
+            exit(1);
+        }
+    }
+    gfx.setscale(scale);
+}
+
 int Device::startmode(int want)
 {
     set_color_depth(16);
@@ -264,6 +298,8 @@ int Device::startmode(int want)
     if (!headless)
         return 0;
     scale = want > 0 ? want : 2;
+    if (screen)
+        destroy_bitmap(screen);
     screen = create_bitmap(320 * scale, 240 * scale);
     clear_bitmap(screen);
     return 1;

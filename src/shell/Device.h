@@ -43,6 +43,8 @@ public:
     int fullscreen; // the picture fills the desktop, with black borders around it
     int picx, picy; // where the picture's top left lies on the screen
     int altenter;   // Alt+Enter was held at the last tick
+    int choosemode; // the player may choose full screen and the scale (on the web the page decides them)
+    char title[TITLEMAX + 1] = "Vek"; // the window's title: "Vek" until the game names its own
     // The game ends at the end of the tick, as by the menu's Exit: the
     // window was closed, or the game was sent SIGINT or SIGTERM (its number).
     volatile sig_atomic_t closed, signalled;
@@ -51,13 +53,19 @@ public:
     int install(); // the game library, the timer and the input devices
     // The window (or full screen) for the scale asked for; 0, or 1 with a message.
     int screenmode(int fullscreen, int wantscale);
+    // A change of mode while the game runs (Alt+Enter, the options screen):
+    // a mode that cannot be opened gives the one before back, and with none
+    // the game ends; the frame then has the new scale.
+    void switchmode(int fullscreen, int wantscale);
     // What every platform's screenmode does first: 16-bit colour and the
     // scale asked for; headless, the frame in memory at that scale (and 1).
     int startmode(int wantscale);
     void input();  // before each tick: the held state the controls will read
     void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel
-    void settitle(const char* title); // the window's title, cut to TITLEMAX bytes
+    void settitle(const char* name); // the window's title, cut to TITLEMAX bytes
+    void showtitle(); // the platform's part of settitle: title where the player sees it
+    std::string utf8title() const; // title (Latin-1, as the game's texts) in UTF-8
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.

@@ -39,7 +39,8 @@ Device device;
 
 std::atomic<int> speed_counter;
 static std::atomic<int> owedsinceframe; // ticks the clock owed since the main loop last showed a frame
-int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
+int paused, scriptme, transition, exitme, scanlines, textspeed, waitkeyoff, startofgame, particlefx;
+const char* const textspeeds[3] = {"word", "fast", "box"};
 char section[40];
 
 void increment_speed_counter()
@@ -66,6 +67,7 @@ void getControls()
 {
     int collide = 1;
     int held = controls.anyheld() || (mouse_b & 3);
+    int run = controls.run(); // a toggle counts every press, in any mode
     if (waitkeyoff && !held)
         waitkeyoff = 0;
     if (waitkeyoff || paused != 0)
@@ -73,9 +75,13 @@ void getControls()
     if (key[KEY_TAB] && key[KEY_J])
         collide = 0; // the walk-through chord
     Mapent& player = map.entities[0];
-    player.speed = controls.held(CTL_RUN) ? 4 : 2;
-    if ((controls.held(CTL_MENU) || (mouse_b & 2)) && player.step == 0) {
-        menusys.startup(1);
+    player.speed = run ? 4 : 2;
+    int menu = controls.held(CTL_MENU) || (mouse_b & 2), options = controls.held(CTL_OPTIONS);
+    if ((menu || options) && player.step == 0) {
+        if (options)
+            menusys.openoptions(0);
+        else
+            menusys.startup(1);
         paused = 4;
         waitkeyoff = 1;
         return;
@@ -174,7 +180,7 @@ static const char* usage =
     "  --state FILE      at the end, write the game's state as JSON\n"
     "The player's own gfx.ini, controls.ini and soundsys.ini in $XDG_CONFIG_HOME/vek/ID/\n"
     "(~/.config/vek/ID/; ID the game's id, \"demo\" for the demo) come over the game's, key\n"
-    "by key.\n";
+    "by key. The options screen (F2, or the gamepad's Start button) writes its choices there.\n";
 
 struct Options {
     int window, timedemo;
@@ -273,17 +279,13 @@ static int isdir(const char* path)
 }
 
 // The demo game: the one installed beside the program (PREFIX/share/vek/demo
-// for PREFIX/bin/vek), else the one the build made (data/ of the sources, for
-// the program in its build folder), both found from where the program lies.
+// for PREFIX/bin/vek), else the one the build made (demo/ in the build
+// folder, for the program in its build folder), both found from where the
+// program lies.
 static std::string demodir()
 {
-    std::string bin = programfolder();
-    if (bin.empty())
-        return VEK_DEMO_FROM_BUILD;
-    for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
-        if (isdir((bin + demo + "/gamedata").c_str()))
-            return bin + demo;
-    return bin + VEK_DEMO_FROM_BUILD;
+    static const char* const demos[] = {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD};
+    return besideprogram(demos, 2, "gamedata");
 }
 
 // Start-up from the game folder on: tables, the game library and screen,
@@ -293,12 +295,13 @@ static int startup(int window, int scale)
     gamevars.readtables();
     if (device.install())
         return 1;
-    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale"};
-    static const Configsection graphics[] = {{"graphics", graphickeys, 3}};
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale", "textspeed"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 4}};
     if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
     configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
+    textspeed = configchoice("graphics", "textspeed", textspeeds, 3, 0);
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
         scale = configint("graphics", "scale", 2, 0, MAXSCALE);

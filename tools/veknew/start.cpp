@@ -1,9 +1,11 @@
 // veknew new: a new game folder. The font, the sprite sheet, the town's tile
 // sheet, the collision tileset, the effects, a song, the settings and the
-// party come from the project's own sources; the first map, its script (a
-// sign that speaks) and the start are written here. Then it is built.
+// party come from the demo game's sources (installed beside the program, or
+// the build's copy of them); the first map, its script (a sign that speaks)
+// and the start are written here. Then it is built.
 // veknew map adds a room to paint, veknew entity an entity to a map.
 #include "veknew.h"
+#include "shell/Platform.h"
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The demo game's sources: PREFIX/share/vek/demo-sources for PREFIX/bin/veknew,
+// else the build's demo (which holds them), found from where veknew lies.
+fs::path demosources()
+{
+    static const char* const places[] = {VEK_SOURCES_FROM_BIN, VEK_DEMO_FROM_BUILD};
+    return besideprogram(places, 2, "art/font.txt");
+}
 
 // Copied from the demo game's sources: where from, and where to.
 const struct {
@@ -72,21 +82,39 @@ const char* const items =
 
 const char* const gameini =
     "# Where the game begins: the first song (under MUSIC/) and the first map\n"
-    "# (under MAPS/), read once at start-up; and the game's id, which names the\n"
-    "# player's folders for its saves and settings wherever the game is installed:\n"
-    "# keep it when the game moves, and give a copy that is another game its own.\n"
+    "# (under MAPS/), read once at start-up; the window's title; and the game's\n"
+    "# id, which names the player's folders for its saves and settings wherever\n"
+    "# the game is installed: keep it when the game moves, and give a copy that\n"
+    "# is another game its own.\n"
     "[startup]\n"
     "startsong=START.XM\n"
     "startmap=START.VEK\n";
+
+// The new game's folder name, at most 40 bytes of it.
+std::string gamename(const fs::path& game)
+{
+    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
+    return last.string().substr(0, 40);
+}
+
+// The title of a new game: its folder's name in printable ASCII, each other
+// letter (one UTF-8 sequence) as one '-'.
+std::string newtitle(const fs::path& game)
+{
+    std::string title;
+    for (char c : gamename(game))
+        if ((c & 0xc0) != 0x80)
+            title += c >= ' ' && c <= '~' ? c : '-';
+    return title;
+}
 
 // The id of a new game: the folder's name (letters, digits, '.', '_' and '-'
 // kept, others as '-') and eight random hex digits from the system, so that
 // no two games made anywhere share one.
 std::string newid(const fs::path& game)
 {
-    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
-    std::string name = last.string().substr(0, 40), id;
-    for (char c : name)
+    std::string id;
+    for (char c : gamename(game))
         id += isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-' ? c : '-';
     if (id.empty() || id[0] == '.')
         id = "game" + id;
@@ -176,7 +204,7 @@ int write(const fs::path& p, const std::string& text)
 int writegame(const fs::path& game)
 {
     std::error_code ec;
-    fs::path demo(VEK_DEMO_DIR);
+    fs::path demo = demosources();
     for (const auto& c : copies) {
         fs::create_directories((game / c.to).parent_path(), ec);
         if (!fs::copy_file(demo / c.from, game / c.to, ec)) {
@@ -185,7 +213,7 @@ int writegame(const fs::path& game)
         }
     }
     if (write(game / "MAPS/START.TXT", startscript) || write(game / "gamedata/items.txt", items) ||
-        write(game / "gamedata/game.ini", gameini + ("id=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
+        write(game / "gamedata/game.ini", gameini + ("title=" + newtitle(game) + "\nid=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
         write(game / "tiled/start.tmx", roommap("start", GRASS)))
         return 1;
     // Tiled's tileset of the tile sheet, made once: the author may edit it.
