@@ -17,15 +17,15 @@
 #include <vector>
 
 // What the sound costs is how often SDL's thread wakes, more than the
-// mixing. SDL hands a sound server each of its requests for samples as it
-// comes, and PulseAudio (PipeWire's too) asks for a quarter of the queue
-// it keeps at a time; SDL asks it to keep one mix. So the server is asked
-// (through libpulse's own setting, where the player has not set it) to
-// keep QUEUEFRAMES, about 46 ms at 44100 Hz, and the mixes are short,
-// about 12 ms: SDL's thread wakes some 87 times a second (172 with one
-// 23 ms mix queued), and an effect asked for in a tick still reaches the
-// output 25-40 ms later, as soon as before (a longer queue, 60 ms, takes
-// it to 50 ms and more).
+// mixing. SDL answers each of a sound server's requests for samples on a
+// wake of its own, and PulseAudio (PipeWire's too) asks for a quarter of
+// the queue it keeps at a time; by itself SDL asks it to keep one mix, so
+// four wakes a mix. Here the server is asked (through libpulse's own
+// setting, where the player has not set it) to keep QUEUEFRAMES, about
+// 46 ms at 44100 Hz, and the mixes are short, about 12 ms: SDL's thread
+// wakes some 87 times a second (172 with one 23 ms mix queued), and an
+// effect asked for in a tick still reaches the output 25-40 ms later, as
+// soon as before (a longer queue, 60 ms, takes it to 50 ms and more).
 enum { MIXFRAMES = 512, QUEUEFRAMES = 4 * MIXFRAMES };
 
 static struct {
@@ -93,13 +93,14 @@ static int detect(int input)
     want.channels = (Uint8)(_sound_stereo ? 2 : 1);
     want.samples = MIXFRAMES;
     want.callback = feed;
-    // Whatever the device takes, SDL converts to: the mixer keeps this form.
+    // libpulse reads its setting when the stream opens.
     int own = getenv("PULSE_LATENCY_MSEC") != NULL;
     if (!own) {
         char ms[16];
         snprintf(ms, sizeof ms, "%d", QUEUEFRAMES * 1000 / want.freq);
         setenv("PULSE_LATENCY_MSEC", ms, 1);
     }
+    // Whatever the device takes, SDL converts to: the mixer keeps this form.
     sdl.out = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
     if (!own)
         unsetenv("PULSE_LATENCY_MSEC");
