@@ -5,10 +5,19 @@
 #include "gfx/Gfx.h"
 #include "gui/vekgui.h"
 #include "shell/Vek.h"
+#include "state/Lang.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <allegro.h>
 #include <cstdio>
+
+// Every word the menu (and the map's loading note) draws through tr, for
+// the translators' template.
+const char* const menuwords[] = {
+    "Continue", "Characters", "Inventory", "Load/Save", "Exit", "Saved Game", "Empty Slot", "Load refused",
+    "Save failed", "Load", "Save", "HP:", "MP:", "LV:", "STR:", "DEX:", "WIS:", "More", "of", "Use", "Drop",
+    "Are you sure?", "OK?", "Loading...", nullptr,
+};
 
 namespace {
 
@@ -47,7 +56,7 @@ void mainmenu()
         gui.makearea(b.x1, b.y1, b.x2, b.y2, b.id);
     gfx.dobox(5, 5, 65, 56);
     for (const Button& b : items)
-        gfx.dotext(b.textx, b.texty, b.label);
+        gfx.dotext(b.textx, b.texty, tr(b.label));
     menusys.selected = 0;
     menusys.firstmember = 0;
     menusys.note[0] = 0;
@@ -62,13 +71,13 @@ void slotlist()
         gfx.dobox(100, 45 * i + 5, 200, 45 * i + 45);
     for (int i = 0; i < 4; i++) {
         buildfilename(i);
-        gfx.dotext(101, 45 * i + 5, exists(menusys.filename) ? "Saved Game" : "Empty Slot");
+        gfx.dotext(101, 45 * i + 5, tr(exists(menusys.filename) ? "Saved Game" : "Empty Slot"));
     }
     // Under the slots: why the last load or save failed, or nothing.
     gfx.clearover(100, 185, 220, 199);
     if (menusys.note[0]) {
         gfx.dobox(100, 185, 220, 199);
-        gfx.dotext(102, 187, menusys.note);
+        gfx.dotext(102, 187, tr(menusys.note));
     }
 }
 
@@ -81,8 +90,8 @@ void slotactions()
     gui.makearea(160, y, 190, y + 20, 2);
     gfx.dobox(110, y, 140, y + 20);
     gfx.dobox(160, y, 190, y + 20);
-    gfx.dotext(113, y + 3, "Load");
-    gfx.dotext(163, y + 3, "Save");
+    gfx.dotext(113, y + 3, tr("Load"));
+    gfx.dotext(163, y + 3, tr("Save"));
 }
 
 // Six members at a time; a larger party gets a "More" button below the
@@ -97,25 +106,25 @@ void characters()
         int top = 35 * n - 25;
         gui.makearea(80, top, 270, 35 * n + 7, n);
         gfx.dobox(80, top, 270, 35 * n + 7);
-        gfx.dotext(81, top, p.name);
-        gfx.dotext(190, top, "HP:", p.hp);
+        gfx.dotext(81, top, tr(p.name));
+        gfx.dotext(190, top, tr("HP:"), p.hp);
         gfx.dotext(235, top, "/", p.maxhp);
-        gfx.dotext(190, top + 10, "MP:", p.mp);
+        gfx.dotext(190, top + 10, tr("MP:"), p.mp);
         gfx.dotext(235, top + 10, "/", p.maxmp);
-        gfx.dotext(81, top + 10, "LV:", p.lv);
-        gfx.dotext(81, top + 20, "STR:", p.str);
-        gfx.dotext(140, top + 20, "DEX:", p.dex);
-        gfx.dotext(190, top + 20, "WIS:", p.wis);
+        gfx.dotext(81, top + 10, tr("LV:"), p.lv);
+        gfx.dotext(81, top + 20, tr("STR:"), p.str);
+        gfx.dotext(140, top + 20, tr("DEX:"), p.dex);
+        gfx.dotext(190, top + 20, tr("WIS:"), p.wis);
     }
     if (count <= MENUMEMBERS)
         return;
     gui.makearea(80, 220, 270, 236, MORE);
     gui.starthere(gui.areas.size() - 1);
     gfx.dobox(80, 220, 270, 236);
-    gfx.dotext(83, 223, "More");
+    gfx.dotext(83, 223, tr("More"));
     char shown[40];
     int last = menusys.firstmember + MENUMEMBERS < count ? menusys.firstmember + MENUMEMBERS : count;
-    snprintf(shown, sizeof shown, "%d-%d of %d", menusys.firstmember + 1, last, count);
+    snprintf(shown, sizeof shown, "%d-%d %s %d", menusys.firstmember + 1, last, tr("of"), count);
     gfx.dotext(190, 223, shown);
 }
 
@@ -125,7 +134,7 @@ void inventory()
     gfx.dobox(100, 5, 200, 213);
     for (int i = 0; i < INVSLOTS; i++) {
         int n = i + 1, y = 10 * n - 5;
-        gfx.dotext(102, y, slotitem(i).name);
+        gfx.dotext(102, y, tr(slotitem(i).name));
         if (gamevars.invcount[i])
             gfx.dotext(180, y, "", gamevars.invcount[i] + 1);
         gui.makearea(100, y, 200, 10 * n + 5, n);
@@ -144,12 +153,12 @@ void details()
 {
     const Item& item = slotitem(menusys.selected);
     gfx.dobox(70, 10, 300, 100);
-    gfx.dotext(71, 10, item.desc);
-    gfx.dotext(71, 20, item.desc2);
+    gfx.dotext(71, 10, tr(item.desc));
+    gfx.dotext(71, 20, tr(item.desc2));
     gfx.dobox(80, 70, 110, 90);
     gfx.dobox(260, 70, 290, 90);
-    gfx.dotext(86, 74, "Use");
-    gfx.dotext(263, 74, "Drop");
+    gfx.dotext(86, 74, tr("Use"));
+    gfx.dotext(263, 74, tr("Drop"));
     gui.makearea(80, 70, 110, 90, 1);
     if (item.nodrop == 0)
         gui.makearea(260, 70, 290, 90, 2);
@@ -158,7 +167,7 @@ void details()
 void confirm(const Button& b)
 {
     gfx.dobox(b.x1, b.y1, b.x2, b.y2);
-    gfx.dotext(b.textx, b.texty, b.label);
+    gfx.dotext(b.textx, b.texty, tr(b.label));
     gui.makearea(b.x1, b.y1, b.x2, b.y2, b.id);
 }
 
@@ -204,7 +213,7 @@ void nextpage(int)
 
 void markslot(int choice)
 {
-    gfx.dotext(103, 10 * choice - 4, slotitem(choice - 1).name);
+    gfx.dotext(103, 10 * choice - 4, tr(slotitem(choice - 1).name));
     menusys.selected = choice - 1;
 }
 

@@ -20,3 +20,7 @@ public:
 };
 
 extern Menusys menusys;
+
+// The menu's own words, which a translation may give in the player's
+// language; NULL after the last.
+extern const char* const menuwords[];

@@ -807,9 +807,15 @@ void Scriptlint::textbody(const Tok& text, int question)
     std::string kind = question ? "question" : "text";
     int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
     int height = lint.engine.fontheight(), space = lint.engine.textwidth(" ");
+    std::string body; // the words after its "{", as the game finds the translation by
+    int opened = i < end && toks[i].word() == "{";
     for (int first = 1; i < end; first = 0) {
         const Tok& t = toks[i++];
         std::string w = t.word();
+        if (w == "}" && opened)
+            lint.texts.push_back({body, "MAPS/" + name, text.line, ""});
+        else if (!first)
+            body += (body.empty() ? "" : " ") + w;
         int glued = !t.quoted && w.size() > 1 && ((first && w[0] == '{') || w.back() == '}');
         if (glued && t.text.find('\t') == std::string::npos)
             report(t, 1, "\"" + w + "\" is one word: a brace written against a word is part of it (write "
@@ -872,6 +878,8 @@ int Scriptlint::answerlist(const Tok& ask)
         i++;
         stray(t, "as an answer");
         shows(t);
+        if (n < MAXANSWERS)
+            lint.texts.push_back({w, "MAPS/" + name, t.line, "an answer"});
         n++;
     }
     report(ask, 1, "this question has no \"stop\": it runs to the end of the file");
@@ -1062,6 +1070,8 @@ int Lint::game(const std::string& gamedir)
     startup();
     effects();
     scripts();
+    tabletexts();
+    languages();
     for (const Lintmap& m : maps)
         reach(m);
     std::stable_sort(reports.begin(), reports.end(), [](const Lintreport& a, const Lintreport& b) {

@@ -26,6 +26,15 @@ struct Lintmap {
     int tilecount; // tiles in its tile sheet (256 when it did not load)
 };
 
+// A text the game shows that a translation may give in another language:
+// its wording in the game's 8-bit code page, and where it stands.
+struct Linttext {
+    std::string id;
+    std::string file; // "" for the menu's own words
+    int line;         // 0 in a file without lines (the tables)
+    std::string note; // what it is, for the translator, or ""
+};
+
 class Lint {
 public:
     std::string dir; // the game folder, as given
@@ -37,6 +46,11 @@ public:
     std::map<std::string, std::set<std::string>> arrivals; // per map, the entities changemap puts the player on
     Engine engine;
     std::vector<Lintreport> reports;
+    std::vector<Linttext> texts; // every text of the game, in the order the checks find them
+    int codepage = 0;            // the font's, from gamedata/game.ini
+
+    // The template for translators (.pot, UTF-8) of the texts found.
+    std::string pot() const;
 
     // Lints the game folder; returns the number of errors.
     int game(const std::string& gamedir);
@@ -59,6 +73,9 @@ private:
     void readmaps();
     void loadmap(const std::string& name);
     void scripts();
+    void tabletexts();  // the item and party names, and the menu's words
+    void languages();   // every lang/*.po: read, stale and missing entries, characters the font lacks
+    void drawable(const std::string& file, int line, const std::string& text, const std::string& what);
     void reach(const Lintmap& m);
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };
