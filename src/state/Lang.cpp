@@ -88,9 +88,9 @@ struct Poreader {
     int fuzzy = 0, nextfuzzy = 0, plural = 0, hasstr = 0, header = 0;
     Poentry e;
 
-    int fault(const std::string& what)
+    int fault(const std::string& what, int at = 0)
     {
-        why = std::string(file) + ":" + std::to_string(line) + ": " + what;
+        why = std::string(file) + ":" + std::to_string(at ? at : line) + ": " + what;
         return 1;
     }
     int finish();
@@ -146,14 +146,14 @@ int Poreader::finish()
     if (part == NONE)
         return 0;
     if (!hasstr)
-        return fault("the entry has no msgstr");
+        return fault("the entry has no msgstr", e.line);
     if (!header && e.id.empty() && e.ctxt.empty()) {
         header = 1;
         const char* type = strcasestr(e.str.c_str(), "charset=");
         if (type) {
             std::string set(type + 8, strcspn(type + 8, " \t\n;"));
             if (strcasecmp(set.c_str(), "UTF-8") != 0)
-                return fault("the header names the charset \"" + set + "\": only UTF-8 PO files are read");
+                return fault("the header names the charset \"" + set + "\": only UTF-8 PO files are read", e.line);
         }
     } else if (!fuzzy && !e.str.empty()) {
         out->push_back(e);
@@ -198,6 +198,8 @@ int Poreader::keyword(const std::string& key, const char* rest)
         part = OTHERSTR;
         std::string drop;
         return string(rest, drop);
+    } else if (key == "msgstr" && plural) {
+        return fault("a plural entry's translations are msgstr[0], msgstr[1] ..., not msgstr");
     } else {
         return fault("\"" + key + "\" is not expected here");
     }

@@ -1,0 +1,137 @@
+#!/bin/bash
+# The game in the player's language: a sign's text and a question's answer
+# translated by lang/de.po are drawn exactly as the same words written in
+# the script would be (the accented letters from the font's Latin-1 glyphs),
+# untranslated texts show as written, a character the font lacks is reported
+# once and drawn as ?, LC_ALL, LC_MESSAGES and LANG pick the language as
+# other programs do, and a damaged PO file is named with its line while the
+# game plays on in its own words.
+source "$(dirname "$0")/lib/game.sh"
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+makegame "$tmp/game"
+mkdir -p "$tmp/game/lang"
+
+# sign TEXT ANSWER: the sign's script shows TEXT, then asks with ANSWER as
+# its first answer (both as bytes of the font's code page).
+sign() {
+    printf 'object sign {\n  text { %s }\n  text { Not translated. }\n  ask way { Which way? } |%s| South stop\n}\n=EOF=\n' \
+        "$1" "$2" > "$tmp/game/MAPS/WALK.TXT"
+}
+# walk to the sign and talk: the first text (tick 60), the second (110), the question (160)
+printf '16 DOWN\n4 ENTER\n60\n4 ENTER\n46\n4 ENTER\n60\n' > "$tmp/talk.in"
+# shots NAME [ARGS]: screenshots NAME-60/110/160.png of the talk, standard error in NAME.err
+shots() {
+    local name=$1; shift
+    : > "$tmp/$name.err"
+    for t in 60 110 160; do
+        "$@" --headless --input "$tmp/talk.in" --ticks $t --screenshot "$tmp/$name-$t.png" "$tmp/game" \
+            2>> "$tmp/$name.err" || fail "$name: the game ended with an error: $(cat "$tmp/$name.err")"
+    done
+}
+same() { cmp -s "$tmp/$1.png" "$tmp/$2.png" || fail "$3: $1.png differs from $2.png"; }
+differ() { ! cmp -s "$tmp/$1.png" "$tmp/$2.png" || fail "$3: $1.png is the same as $2.png"; }
+
+cat > "$tmp/game/lang/de.po" <<'EOF'
+# A translation of the sign's words, with a context of its own and a fuzzy
+# entry that is not used.
+msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+
+#: MAPS/WALK.TXT:2
+msgid "Hello, traveller!"
+msgstr ""
+"Grüß dich, "
+"Wanderer!"
+
+msgid "North"
+msgstr "Nördlich"
+
+#, fuzzy
+msgid "Which way?"
+msgstr "Wohin?"
+
+msgctxt "elsewhere"
+msgid "South"
+msgstr "Süden"
+EOF
+
+# The words written in the script, in Latin-1, are the reference.
+sign "$(printf 'Gr\xfc\xdf dich, Wanderer!')" "$(printf 'N\xf6rdlich')"
+shots written "$VEK"
+sign "Gr?? dich, Wanderer!" "N?rdlich"
+shots asked "$VEK"
+sign "Hello, traveller!" "North"
+shots plain "$VEK" --lang C
+[ ! -s "$tmp/written.err" ] || fail "the font's Latin-1 letters: $(cat "$tmp/written.err")"
+differ written-60 asked-60 "the accented letters are drawn from the font, not as ?"
+
+shots de "$VEK" --lang de
+[ ! -s "$tmp/de.err" ] || fail "--lang de: $(cat "$tmp/de.err")"
+same de-60 written-60 "--lang de: the translated text"
+same de-110 plain-110 "--lang de: a text with no translation shows as written"
+same de-160 written-160 "--lang de: the translated answer (the fuzzy question and the other context untranslated)"
+differ de-60 plain-60 "--lang de: the text is not the original"
+
+# The environment picks the language as gettext's programs do.
+envcase() { # NAME WANTED VAR=VALUE...
+    local name=$1 wanted=$2; shift 2
+    shots "env-$name" env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE "$@" "$VEK"
+    same "env-$name-60" "$wanted-60" "$*"
+}
+envcase lang written LANG=de_DE.UTF-8
+envcase messages written LANG=C LC_MESSAGES=de_AT
+envcase all plain LANG=de_DE.UTF-8 LC_ALL=C
+envcase posix plain LANG=POSIX
+envcase other plain LANG=fr_FR.UTF-8
+envcase language written LANG=fr_FR.UTF-8 LANGUAGE=sv:de
+shots env-option env -u LC_ALL LANG=de_DE.UTF-8 "$VEK" --lang C
+same env-option-60 plain-60 "--lang C over LANG=de_DE.UTF-8"
+
+# A character the font has no glyph for (é, in Latin-1) is reported once and
+# drawn as ?; one beyond the code page (Ł) is reported at its entry.
+cat > "$tmp/game/lang/fr.po" <<'EOF'
+msgid "Hello, traveller!"
+msgstr "Bonjour l'étranger, hé!"
+
+msgid "North"
+msgstr "Łódź"
+EOF
+sign "Bonjour l'?tranger, h?!" "??d?"
+shots qmarks "$VEK"
+sign "Hello, traveller!" "North"
+shots fr "$VEK" --lang fr
+same fr-60 qmarks-60 "a character the font lacks is drawn as ?"
+same fr-160 qmarks-160 "characters beyond the code page are shown as ?"
+expect "the character the font lacks: lines about it" "$(grep -c 'no character 0xe9' "$tmp/fr.err")" 3
+grep -qF "vek: lang/fr.po:4: the character U+0141 is not in the font's code page (ISO-8859-1): it is shown as ?" \
+    "$tmp/fr.err" || fail "the character beyond the code page: $(cat "$tmp/fr.err")"
+"$VEK" --headless --lang fr --input "$tmp/talk.in" --ticks 60 "$tmp/game" 2> "$tmp/once.err"
+expect "one run: lines about the character the font lacks" "$(grep -c 'no character' "$tmp/once.err")" 1
+
+# Damaged files: one line naming the file and line, and the game's own words.
+damaged() { # NAME LINE MESSAGE (the file is lang/xx.po)
+    shots "bad-$1" "$VEK" --lang xx
+    expect "$1: lines on standard error" "$(wc -l < "$tmp/bad-$1.err" | tr -d ' ')" 3
+    grep -qF "vek: lang/xx.po:$2: $3; the game's own words are shown" "$tmp/bad-$1.err" \
+        || fail "$1: $(cat "$tmp/bad-$1.err")"
+    same "bad-$1-60" plain-60 "$1: the game plays on untranslated"
+}
+printf 'msgid "Hello, traveller!"\nmsgstr "Gr\\q"\n' > "$tmp/game/lang/xx.po"
+damaged escape 2 'unknown escape "\q"'
+printf 'msgid "Hello, traveller!"\nmsgstr "Gr\n' > "$tmp/game/lang/xx.po"
+damaged unterminated 2 "the string has no closing double quote"
+printf 'msgid "Hello, traveller!"\n\nmsgstr "Gr\xfc\xdf"\n' > "$tmp/game/lang/xx.po"
+damaged latin1 3 "the text is not UTF-8"
+printf 'msgid ""\nmsgstr "Content-Type: text/plain; charset=ISO-8859-1\\n"\n' > "$tmp/game/lang/xx.po"
+damaged charset 1 'the header names the charset "ISO-8859-1": only UTF-8 PO files are read'
+{ printf 'msgid "Hello, traveller!"\nmsgstr "'; head -c 70000 /dev/zero | tr '\0' a; printf '"\n'; } > "$tmp/game/lang/xx.po"
+damaged huge 2 "the line is longer than 65536 bytes"
+printf 'msgid "Hello, traveller!"\nmsgid_plural "Hellos"\nmsgstr "Hallo"\n' > "$tmp/game/lang/xx.po"
+damaged plural 3 "a plural entry's translations are msgstr[0], msgstr[1] ..., not msgstr"
+rm "$tmp/game/lang/xx.po"
+shots bad-missing "$VEK" --lang xx
+same bad-missing-60 plain-60 "a missing translation: the game's own words"
+grep -qF "vek: lang/xx.po: no such translation; the game's own words are shown" "$tmp/bad-missing.err" \
+    || fail "a missing translation: $(cat "$tmp/bad-missing.err")"
+echo "lang: ok"
