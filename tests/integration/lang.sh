@@ -134,4 +134,41 @@ shots bad-missing "$VEK" --lang xx
 same bad-missing-60 plain-60 "a missing translation: the game's own words"
 grep -qF "vek: lang/xx.po: no such translation; the game's own words are shown" "$tmp/bad-missing.err" \
     || fail "a missing translation: $(cat "$tmp/bad-missing.err")"
+
+# veklint: the template holds every text with where it stands, gettext's
+# own tools take it, and a translation is checked against the game's texts.
+cd "$VEK_BUILD"
+printf 'object sign {\n  text { Hello, traveller! }\n  ask way { Which way? }\n    North |South road| stop\n}\n=EOF=\n' \
+    > "$tmp/game/MAPS/WALK.TXT"
+rm -f "$tmp"/game/lang/*.po
+./veklint --pot "$tmp/game" "$tmp/game.pot" || fail "veklint --pot: status $?"
+for want in '#: MAPS/WALK.TXT:2' 'msgid "Hello, traveller!"' '#: MAPS/WALK.TXT:3' 'msgid "Which way?"' \
+    '#: MAPS/WALK.TXT:4' 'msgid "South road"' '#. an answer' '#: gamedata/items.dat' 'msgid "Old Key"' \
+    '#: gamedata/players.dat' 'msgid "Aren"' '#. the game menu' 'msgid "Inventory"'; do
+    grep -qxF -- "$want" "$tmp/game.pot" || fail "the template has no line '$want'"
+done
+expect "the template's entries" "$(grep -c '^msgid "Hello, traveller!"$' "$tmp/game.pot")" 1
+msgfmt -c -o /dev/null "$tmp/game.pot" 2> "$tmp/msgfmt.err" || fail "msgfmt refuses the template: $(cat "$tmp/msgfmt.err")"
+msgen -o "$tmp/game/lang/en.po" "$tmp/game.pot"
+./veklint --werror "$tmp/game" > "$tmp/lint.out" || fail "veklint on a whole translation: $(cat "$tmp/lint.out")"
+# A stale entry, a text left untranslated, a character the font lacks in a
+# translation and in a text of the game, one beyond the code page.
+sed -i 's/^msgid "Which way?"$/msgid "Which way now?"/; s/^msgstr "Hello, traveller!"$/msgstr "Gr\xc3\xbc\xc3\x9f dich, \xc3\xa9tranger!"/; s/^msgstr "Old Key"$/msgstr "\xc5\x81\xc3\xb3d\xc5\xba"/' \
+    "$tmp/game/lang/en.po"
+sed -i 's/Which way?/Which way?\xe9/' "$tmp/game/MAPS/WALK.TXT"
+./veklint "$tmp/game" > "$tmp/lint.out" || true
+po=$tmp/game/lang/en.po
+line() { grep -n -m1 -xF -- "$1" "$po" | cut -d: -f1; }
+for want in \
+    "$po:$(line 'msgid "Which way now?"'):1: warning: no text of the game reads \"Which way now?\" any more: this translation is stale (make the template again and merge it)" \
+    "$po: warning: no translation of \"Which way?é\" (MAPS/WALK.TXT:3): it is shown as written" \
+    "$po:$(line 'msgid "Hello, traveller!"'):1: warning: the translation \"Grüß dich, étranger!\" holds \"é\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?" \
+    "$po:$(line 'msgid "Old Key"'):1: warning: the translation holds a character (U+0141) that the font's code page ISO-8859-1 has not: it is shown as ?" \
+    "$tmp/game/MAPS/WALK.TXT:3:1: warning: the text \"Which way?é\" holds \"é\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?"; do
+    grep -qxF -- "$want" "$tmp/lint.out" || fail "veklint: no line '$want' in: $(cat "$tmp/lint.out")"
+done
+printf 'msgid "a"\nmsgstr "\\q"\n' > "$tmp/game/lang/xx.po"
+./veklint "$tmp/game" > "$tmp/lint.out" && fail "veklint passes a damaged translation"
+grep -qxF "$tmp/game/lang/xx.po:2:1: error: unknown escape \"\\q\": the game shows its own words in this language" \
+    "$tmp/lint.out" || fail "veklint on a damaged translation: $(cat "$tmp/lint.out")"
 echo "lang: ok"
