@@ -149,9 +149,12 @@ int Poreader::finish()
         return fault("the entry has no msgstr", e.line);
     if (!header && e.id.empty() && e.ctxt.empty()) {
         header = 1;
-        const char* type = strcasestr(e.str.c_str(), "charset=");
-        if (type) {
-            std::string set(type + 8, strcspn(type + 8, " \t\n;"));
+        std::string lower = e.str;
+        for (char& c : lower)
+            c = (char)tolower((unsigned char)c);
+        size_t type = lower.find("charset=");
+        if (type != std::string::npos) {
+            std::string set = e.str.substr(type + 8, strcspn(e.str.c_str() + type + 8, " \t\n;"));
             if (strcasecmp(set.c_str(), "UTF-8") != 0)
                 return fault("the header names the charset \"" + set + "\": only UTF-8 PO files are read", e.line);
         }
