@@ -167,6 +167,13 @@ for want in \
     "$tmp/game/MAPS/WALK.TXT:3:1: warning: the text \"Which way?é\" holds \"é\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?"; do
     grep -qxF -- "$want" "$tmp/lint.out" || fail "veklint: no line '$want' in: $(cat "$tmp/lint.out")"
 done
+# A translation longer than its box holds.
+long=$(for k in $(seq 90); do printf 'Wort%d ' $k; done)
+printf 'msgid "Hello, traveller!"\nmsgstr "%s"\n' "$long" > "$tmp/game/lang/long.po"
+./veklint "$tmp/game" > "$tmp/lint.out" || true
+grep -qxF "$tmp/game/lang/long.po:1:1: warning: the translation needs 10 lines and runs out of the bottom of its box (MAPS/WALK.TXT:2), which holds 7" \
+    "$tmp/lint.out" || fail "veklint on a translation too long for its box: $(grep long.po "$tmp/lint.out")"
+rm "$tmp/game/lang/long.po"
 printf 'msgid "a"\nmsgstr "\\q"\n' > "$tmp/game/lang/xx.po"
 ./veklint "$tmp/game" > "$tmp/lint.out" && fail "veklint passes a damaged translation"
 grep -qxF "$tmp/game/lang/xx.po:2:1: error: unknown escape \"\\q\": the game shows its own words in this language" \

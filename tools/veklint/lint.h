@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "engine.h"
+#include "script/Vekscrpt.h"
 
 struct Lintreport {
     std::string file;
@@ -33,6 +34,24 @@ struct Linttext {
     std::string file; // "" for the menu's own words
     int line;         // 0 in a file without lines (the tables)
     std::string note; // what it is, for the translator, or ""
+    int answers;      // a text's or question's words: the lines of answers under them; else -1
+};
+
+// A text laid out in the script's box as Gfx::textbox writes it, word by word.
+struct Boxtext {
+    int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
+    void word(int wide, int space)
+    {
+        if (x + wide > TEXTBOXX + TEXTBOXW - 4) {
+            x = TEXTBOXX + 12;
+            y += 10;
+            lines++;
+        }
+        x += wide + space;
+    }
+    // It runs out of the bottom of the box with more lines of answers under it.
+    int overflows(int height, int more) const { return height && y + 10 * more + height > TEXTBOXY + TEXTBOXH; }
+    static int room(int height) { return (TEXTBOXH - 4 - height) / 10 + 1; } // lines 10 pixels apart from y + 4
 };
 
 class Lint {
@@ -76,6 +95,7 @@ private:
     void tabletexts();  // the item and party names, and the menu's words
     void languages();   // every lang/*.po: read, stale and missing entries, characters the font lacks
     void drawable(const std::string& file, int line, const std::string& text, const std::string& what);
+    void fits(const std::string& file, int line, const std::string& str, const Linttext& text);
     void reach(const Lintmap& m);
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };

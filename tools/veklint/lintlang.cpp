@@ -40,15 +40,15 @@ void Lint::tabletexts()
     for (size_t k = 1; k < gamevars.items.size(); k++) {
         const Item& it = gamevars.items[k];
         std::string n = "item " + std::to_string(k);
-        texts.push_back({field(it.name), "gamedata/items.dat", 0, n + ": its name"});
-        texts.push_back({field(it.desc), "gamedata/items.dat", 0, n + ": its description"});
-        texts.push_back({field(it.desc2), "gamedata/items.dat", 0, n + ": its description's second line"});
+        texts.push_back({field(it.name), "gamedata/items.dat", 0, n + ": its name", -1});
+        texts.push_back({field(it.desc), "gamedata/items.dat", 0, n + ": its description", -1});
+        texts.push_back({field(it.desc2), "gamedata/items.dat", 0, n + ": its description's second line", -1});
     }
     for (size_t k = 0; k < gamevars.party.size(); k++)
         texts.push_back({field(gamevars.party[k].name), "gamedata/players.dat", 0,
-                         "party member " + std::to_string(k + 1) + ": the name"});
+                         "party member " + std::to_string(k + 1) + ": the name", -1});
     for (int k = 0; menuwords[k]; k++)
-        texts.push_back({menuwords[k], "", 0, "the game menu"});
+        texts.push_back({menuwords[k], "", 0, "the game menu", -1});
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const Linttext& t) { return t.id.empty(); }),
                 texts.end());
 }
@@ -66,6 +66,28 @@ void Lint::drawable(const std::string& file, int line, const std::string& text, 
                    what + " \"" + toutf8(text, codepage) + "\" holds \"" + toutf8(std::string(1, (char)b), codepage) +
                        "\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?");
         }
+}
+
+// A translation of a text or question laid out in the box as the game
+// writes it: a warning when it runs out of the bottom.
+void Lint::fits(const std::string& file, int line, const std::string& str, const Linttext& text)
+{
+    int height = engine.fontheight(), space = engine.textwidth(" ");
+    if (text.answers < 0 || !height)
+        return;
+    Boxtext box;
+    for (size_t at = 0; (at = str.find_first_not_of(" \n", at)) != std::string::npos;) {
+        size_t n = std::min(str.find_first_of(" \n", at), str.size()) - at;
+        std::string w = str.substr(at, std::min(n, sizeof scripting.word - 1));
+        at += n;
+        if (w != "{")
+            box.word(engine.textwidth(w.c_str()), space);
+    }
+    if (box.overflows(height, text.answers))
+        report(file, line, 1, 0,
+               "the translation needs " + std::to_string(box.lines + text.answers) + " lines" +
+                   (text.answers ? " with its answers" : "") + " and runs out of the bottom of its box (" + text.file +
+                   ":" + std::to_string(text.line) + "), which holds " + std::to_string(Boxtext::room(height)));
 }
 
 void Lint::languages()
@@ -115,6 +137,8 @@ void Lint::languages()
                        "the translation holds a character (U+" + hex(lost) +
                            ") that the font's code page " + codepagename(codepage) + " has not: it is shown as ?");
             drawable(file, e.line, str, "the translation");
+            if (known.count(id))
+                fits(file, e.line, str, *known[id]);
         }
         for (const Linttext& t : texts)
             if (!translated.count(t.id) && known[t.id] == &t)
