@@ -135,6 +135,27 @@ same bad-missing-60 plain-60 "a missing translation: the game's own words"
 grep -qF "vek: lang/xx.po: no such translation; the game's own words are shown" "$tmp/bad-missing.err" \
     || fail "a missing translation: $(cat "$tmp/bad-missing.err")"
 
+# A save holds the game's state, not its words: saved in German it is the
+# same file as saved in the game's own words, and loaded in either language
+# the menu shows that language (the demo's German has the menu's words).
+source "$VEK_FIXTURES/saves/clicks.sh"
+cp "$VEK_DATA/lang/de.po" "$tmp/game/lang/demo.po"
+{ printf '8 RIGHT\n16 DOWN\n'; saveslot 1; } > "$tmp/save.in"
+loadslot 1 > "$tmp/load.in"
+for l in C demo; do
+    rm -rf "$tmp/game/saves"
+    "$VEK" --headless --lang $l --input "$tmp/save.in" --ticks "$(ticks "$tmp/save.in")" \
+        --screenshot "$tmp/saved-$l.png" "$tmp/game" 2> "$tmp/save.err" || fail "saving in $l: $(cat "$tmp/save.err")"
+    cp "$tmp/game/saves/slot1.sav" "$tmp/slot-$l.sav"
+done
+cmp -s "$tmp/slot-C.sav" "$tmp/slot-demo.sav" || fail "a save made in German differs from one made in the game's words"
+differ saved-C saved-demo "the slot list in German"
+for l in C demo; do
+    "$VEK" --headless --lang $l --input "$tmp/load.in" --ticks "$(ticks "$tmp/load.in")" \
+        --screenshot "$tmp/loaded-$l.png" "$tmp/game" 2> "$tmp/load.err" || fail "loading in $l: $(cat "$tmp/load.err")"
+    same "loaded-$l" "saved-$l" "the German save loaded in $l"
+done
+
 # veklint: the template holds every text with where it stands, gettext's
 # own tools take it, and a translation is checked against the game's texts.
 cd "$VEK_BUILD"
