@@ -109,6 +109,25 @@ grep -qF "vek: lang/fr.po:4: the character U+0141 is not in the font's code page
 "$VEK" --headless --lang fr --input "$tmp/talk.in" --ticks 60 "$tmp/game" 2> "$tmp/once.err"
 expect "one run: lines about the character the font lacks" "$(grep -c 'no character' "$tmp/once.err")" 1
 
+# A game whose font is Latin-9 has the euro sign at byte 0xa4 (which this
+# font has no glyph for); Latin-1 has it not. Another code page's name is
+# reported in one line, and Latin-1 used.
+printf 'msgid "Hello, traveller!"\nmsgstr "5 \xe2\x82\xac"\n' > "$tmp/game/lang/eu.po"
+codepage() { # NAME WANTED: [startup] codepage = NAME, and the one line the game says
+    sed -i '/^codepage/d' "$tmp/game/gamedata/game.ini"
+    printf 'codepage = %s\n' "$1" >> "$tmp/game/gamedata/game.ini"
+    "$VEK" --headless --lang eu --input "$tmp/talk.in" --ticks 60 "$tmp/game" 2> "$tmp/page.err" \
+        || fail "codepage $1: $(cat "$tmp/page.err")"
+    expect "codepage $1" "$(cat "$tmp/page.err")" "$2"
+}
+codepage ISO-8859-15 'vek: the font has no character 0xa4 (in "\xa4"): it is drawn as ?'
+codepage latin9 'vek: the font has no character 0xa4 (in "\xa4"): it is drawn as ?'
+codepage ISO-8859-1 "vek: lang/eu.po:1: the character U+20AC is not in the font's code page (ISO-8859-1): it is shown as ?"
+codepage KOI8-R "$(printf '%s\n%s' 'vek: gamedata/game.ini: [startup] codepage "KOI8-R" is none the game knows (ISO-8859-1, ISO-8859-15); ISO-8859-1 is used' \
+    "vek: lang/eu.po:1: the character U+20AC is not in the font's code page (ISO-8859-1): it is shown as ?")"
+sed -i '/^codepage/d' "$tmp/game/gamedata/game.ini"
+rm "$tmp/game/lang/eu.po"
+
 # Damaged files: one line naming the file and line, and the game's own words.
 damaged() { # NAME LINE MESSAGE (the file is lang/xx.po)
     shots "bad-$1" "$VEK" --lang xx
