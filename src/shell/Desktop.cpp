@@ -133,7 +133,7 @@ int Device::screenmode(int full, int want)
     if (!iconed)
         windowicon();
     iconed = 1;
-    set_window_title("Vek");
+    set_window_title(title);
     int dw = 0, dh = 0;
     int desktop = get_desktop_resolution(&dw, &dh) == 0 && dw >= 320 && dh >= 240;
     if (full && desktop) {
@@ -229,12 +229,12 @@ void Device::setmouse(int x, int y)
     mouse_y = y;
 }
 
-void Device::settitle(const char* title)
+void Device::showtitle()
 {
-    char text[TITLEMAX + 1];
-    snprintf(text, sizeof text, "%s", title);
-    if (!headless)
-        set_window_title(text);
+    if (!headless) {
+        set_window_title(title);
+        windowtitle();
+    }
 }
 
 void Device::show(BITMAP* frame, int y, int h)

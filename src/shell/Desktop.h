@@ -15,6 +15,10 @@ void givesignals(void (*end)(int));
 void windowopened();
 // The game's icon, GFX/ICON.PCX, on the window before it is first shown.
 void windowicon();
+// The game's title as the desktop's own name of the window, in UTF-8 (the
+// library sets only the old Latin-1 one): when the window is made and when
+// the game names itself.
+void windowtitle();
 // Full screen as the desktop knows it, on or off: before the library shows
 // the window (shown 0) and once it has (shown 1).
 void windowfull(int on, int shown);

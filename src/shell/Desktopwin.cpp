@@ -22,6 +22,9 @@ void givesignals(void (*end)(int))
 
 void windowopened() {}
 
+// The library's title is the window's only one on Windows.
+void windowtitle() {}
+
 // The game's icon as the window's own small and large icon.
 void windowicon()
 {

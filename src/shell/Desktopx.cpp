@@ -161,7 +161,7 @@ static void xopen()
     XClassHint vek = {name, name};
     XSetClassHint(xd.d, xd.win, &vek);
     XSelectInput(xd.d, xd.win, StructureNotifyMask | PropertyChangeMask);
-    XFlush(xd.d);
+    windowtitle();
     xframe(0); // asked for now, while the window manager can still tell it
 }
 
@@ -270,6 +270,16 @@ void windowicon()
         return;
     XChangeProperty(xd.d, xd.win, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                     (unsigned char*)icon.data(), (int)icon.size());
+    XFlush(xd.d);
+}
+
+void windowtitle()
+{
+    if (!xd.win)
+        return;
+    std::string name = device.utf8title();
+    XChangeProperty(xd.d, xd.win, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                    (const unsigned char*)name.data(), (int)name.size());
     XFlush(xd.d);
 }
 

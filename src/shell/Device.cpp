@@ -157,6 +157,26 @@ int Device::padbutton(int n) const
     return haspad && n >= 1 && n <= joy[0].num_buttons && joy[0].button[n - 1].b;
 }
 
+void Device::settitle(const char* name)
+{
+    snprintf(title, sizeof title, "%s", name);
+    showtitle();
+}
+
+std::string Device::utf8title() const
+{
+    std::string text;
+    for (const unsigned char* c = (const unsigned char*)title; *c; c++) {
+        if (*c < 0x80) {
+            text += (char)*c;
+        } else {
+            text += (char)(0xc0 | *c >> 6);
+            text += (char)(0x80 | (*c & 0x3f));
+        }
+    }
+    return text;
+}
+
 int Device::readscript(const char* path)
 {
     std::ifstream in(path);

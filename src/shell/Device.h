@@ -43,6 +43,7 @@ public:
     int fullscreen; // the picture fills the desktop, with black borders around it
     int picx, picy; // where the picture's top left lies on the screen
     int altenter;   // Alt+Enter was held at the last tick
+    char title[TITLEMAX + 1] = "Vek"; // the window's title: "Vek" until the game names its own
     // The game ends at the end of the tick, as by the menu's Exit: the
     // window was closed, or the game was sent SIGINT or SIGTERM (its number).
     volatile sig_atomic_t closed, signalled;
@@ -57,7 +58,9 @@ public:
     void input();  // before each tick: the held state the controls will read
     void machine(); // the platform's part of input(): its events, and the real devices when not scripted
     void setmouse(int x, int y); // the pointer to a game pixel
-    void settitle(const char* title); // the window's title, cut to TITLEMAX bytes
+    void settitle(const char* name); // the window's title, cut to TITLEMAX bytes
+    void showtitle(); // the platform's part of settitle: title where the player sees it
+    std::string utf8title() const; // title (Latin-1, as the game's texts) in UTF-8
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.

@@ -323,12 +323,10 @@ void Device::setmouse(int x, int y)
 }
 
 // The page's title is the game's.
-void Device::settitle(const char* title)
+void Device::showtitle()
 {
-    char text[TITLEMAX + 1];
-    snprintf(text, sizeof text, "%s", title);
     if (!headless)
-        EM_ASM({ if (typeof document != "undefined") document.title = UTF8ToString($0); }, text);
+        EM_ASM({ if (typeof document != "undefined") document.title = UTF8ToString($0); }, utf8title().c_str());
 }
 
 // Rows of the frame (16-bit 565) as the canvas's RGBA.

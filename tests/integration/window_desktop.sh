@@ -53,6 +53,7 @@ expect "the work area beside the panel" "$(xprop -root _NET_WORKAREA | sed 's/.*
 start fit --window --scale 0 --ticks 120
 expect "the window's class" "$(xprop -id "$wid" WM_CLASS)" 'WM_CLASS(STRING) = "vek", "vek"'
 expect "the window's title" "$(xprop -id "$wid" WM_NAME)" 'WM_NAME(STRING) = "The walk"'
+expect "the window's desktop title" "$(xprop -id "$wid" _NET_WM_NAME)" '_NET_WM_NAME(UTF8_STRING) = "The walk"'
 icon=$(xprop -id "$wid" _NET_WM_ICON)
 grep -q 'Icon (48 x 48)' <<< "$icon" || fail "the window has not the game's icon: $(head -2 <<< "$icon")"
 xprop -id "$wid" WM_HINTS | grep -q 'bitmap id' && fail "the window keeps the library's icon: $(xprop -id "$wid" WM_HINTS)"
@@ -77,6 +78,8 @@ start from-full --ticks 160
 xdotool keydown --window "$wid" Alt_L; xdotool keydown --window "$wid" Return; sleep 0.15
 xdotool keyup --window "$wid" Return; xdotool keyup --window "$wid" Alt_L; sleep 1
 expect "from full screen beside a panel: the window" "$(geometry "$wid" | cut -d+ -f1)" 640x480
+expect "the title after Alt+Enter" "$(xprop -id "$wid" WM_NAME _NET_WM_NAME)" 'WM_NAME(STRING) = "The walk"
+_NET_WM_NAME(UTF8_STRING) = "The walk"'
 stop from-full
 undesktop
 

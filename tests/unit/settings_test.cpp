@@ -1,9 +1,11 @@
 // The settings files as the game reads them at start-up: the player's own
 // copies in the XDG settings folder over the game folder's, key by key; the
 // game's identity that names the player's folders; and the bytes the
-// library's reader is handed, which it never reads past.
+// library's reader is handed, which it never reads past; the title game.ini
+// gives the window.
 #include "testgame.h"
 #include "shell/Config.h"
+#include "shell/Device.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
@@ -197,3 +199,24 @@ TEST(Settings, TheReaderNeverReadsPastTheEndOfTheFile)
 }
 
 } // namespace
+
+// The title of game.ini is held cut to fit, and the desktop's own name of
+// the window (UTF-8) has each Latin-1 letter as its two bytes.
+TEST(Settings, TheGamesTitleIsCutToFitAndGivenToTheDesktopInUtf8)
+{
+    struct Case {
+        std::string title, held, utf8;
+    } cases[] = {
+        {"The walk", "The walk", "The walk"},
+        {"Caf\xe9 \xdc", "Caf\xe9 \xdc", "Caf\xc3\xa9 \xc3\x9c"},
+        {std::string(200, 'a'), std::string(TITLEMAX, 'a'), std::string(TITLEMAX, 'a')},
+    };
+    char before[sizeof device.title];
+    memcpy(before, device.title, sizeof before);
+    for (const Case& c : cases) {
+        device.settitle(c.title.c_str());
+        EXPECT_EQ(device.title, c.held) << c.title;
+        EXPECT_EQ(device.utf8title(), c.utf8) << c.title;
+    }
+    memcpy(device.title, before, sizeof before);
+}

@@ -413,6 +413,19 @@ TEST_F(Scratch, TheProgramRefusesWithOneLineAndWritesNothing)
     EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << "raw control codes: " << said;
 }
 
+// The most entities the game loads is the most a map file is written with.
+TEST_F(Scratch, AMapIsWrittenOnlyWithAsManyEntitiesAsTheGameLoads)
+{
+    std::string out = file("FULL.VEK");
+    m->entities.assign(MAPENTITIESMAX + 1, Maprecord{"someone", 1, 2, 2, 0, 0, 1, 1, 0});
+    EXPECT_EQ(m->writevek(out.c_str()), 1);
+    EXPECT_EQ(m->why, "524289 entities; a map holds at most 524288");
+    EXPECT_FALSE(fs::exists(out)) << "a map the game refuses was written";
+    m->entities.pop_back();
+    ASSERT_EQ(m->writevek(out.c_str()), 0) << m->why;
+    EXPECT_EQ(fs::file_size(out), (uintmax_t)MAPFILEMAX);
+}
+
 // Every demo map survives the way through Tiled, and its markers are where scripts expect them.
 TEST(Tmx2vekDemo, DemoMapsRoundTripAndKeepThePlayerFirst)
 {

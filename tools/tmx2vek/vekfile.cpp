@@ -183,6 +183,11 @@ int Vekmap::readvek(const char* path)
 
 int Vekmap::writevek(const char* path)
 {
+    // The game refuses a larger map file: it is not written.
+    if (entities.size() > (size_t)MAPENTITIESMAX) {
+        why = format("%zu entities; a map holds at most %d", entities.size(), (int)MAPENTITIESMAX);
+        return 1;
+    }
     std::vector<unsigned char> data = bytes();
     return writeatomic(path, data.data(), data.size(), why);
 }
