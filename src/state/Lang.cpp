@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <strings.h>
 
 namespace {
@@ -87,6 +88,7 @@ struct Poreader {
     int part = NONE;
     int fuzzy = 0, nextfuzzy = 0, plural = 0, hasstr = 0, header = 0;
     Poentry e;
+    std::map<std::string, int> seen; // every entry's context and msgid, with its line
 
     int fault(const std::string& what, int at = 0)
     {
@@ -147,6 +149,10 @@ int Poreader::finish()
         return 0;
     if (!hasstr)
         return fault("the entry has no msgstr", e.line);
+    auto first = seen.emplace(e.ctxt + '\4' + e.id, e.line);
+    if (!first.second)
+        return fault("a second entry for this msgid (the first is at line " + std::to_string(first.first->second) + ")",
+                     e.line);
     if (!header && e.id.empty() && e.ctxt.empty()) {
         header = 1;
         std::string lower = e.str;
@@ -414,6 +420,6 @@ const char* Lang::tr(const char* text) const
 {
     if (texts.empty())
         return text;
-    auto found = texts.find(text);
+    auto found = texts.find(text); // compared as it stands: looking up makes no string
     return found == texts.end() ? text : found->second.c_str();
 }

@@ -5,7 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <functional>
+#include <map>
 #include <vector>
 
 enum { POMAX = 16 << 20, POLINEMAX = 65536 }; // the longest PO file, and line, that is read
@@ -48,7 +49,7 @@ class Lang {
 public:
     char code[32];  // the language shown, "" for the game's own words
     int codepage;
-    std::unordered_map<std::string, std::string> texts; // original -> translation, both 8-bit
+    std::map<std::string, std::string, std::less<>> texts; // original -> translation, both 8-bit
 
     Lang();
     // Shows the game in the language of lang/<code>.po from now on ("": the
