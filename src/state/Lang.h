@@ -1,7 +1,6 @@
-// Lang: the game's texts in the player's language. A gettext PO file,
-// lang/<code>.po in the game folder, is read whole at start-up (or when the
-// player picks another language) and turned into the font's 8-bit code page;
-// the tick only looks texts up, by their original wording.
+// Lang: the game's texts in the player's language, from the game's gettext
+// PO file lang/<code>.po, read at start-up (or when the player picks another
+// language) into the font's code page; the tick looks texts up by wording.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -73,6 +73,12 @@ same de-110 plain-110 "--lang de: a text with no translation shows as written"
 same de-160 written-160 "--lang de: the translated answer (the fuzzy question and the other context untranslated)"
 differ de-60 plain-60 "--lang de: the text is not the original"
 
+# A text that a loop shows again is translated again.
+printf 'object sign {\n  loop\n  text { Hello, traveller! }\n  loopback 1\n}\n=EOF=\n' > "$tmp/game/MAPS/WALK.TXT"
+shots loop "$VEK" --lang de
+same loop-110 de-60 "the text shown again by a loop"
+sign "Hello, traveller!" "North"
+
 # The environment picks the language as gettext's programs do.
 envcase() { # NAME WANTED VAR=VALUE...
     local name=$1 wanted=$2; shift 2
