@@ -219,6 +219,10 @@ printf 'msgid "Hello, traveller!"\nmsgstr "%s"\n' "$long" > "$tmp/game/lang/long
 ./veklint "$tmp/game" > "$tmp/lint.out" || true
 grep -qxF "$tmp/game/lang/long.po:1:1: warning: the translation needs 10 lines and runs out of the bottom of its box (MAPS/WALK.TXT:2), which holds 7" \
     "$tmp/lint.out" || fail "veklint on a translation too long for its box: $(grep long.po "$tmp/lint.out")"
+printf 'msgid "South road"\nmsgstr "Die Stra\xc3\x9fe nach S\xc3\xbcden, an der alten M\xc3\xbchle vorbei"\n' > "$tmp/game/lang/long.po"
+./veklint "$tmp/game" > "$tmp/lint.out" || true
+grep -qxF "$tmp/game/lang/long.po:1:1: warning: the translation of an answer is 48 characters long: only its first 39 are shown" \
+    "$tmp/lint.out" || fail "veklint on an answer too long: $(grep long.po: "$tmp/lint.out")"
 rm "$tmp/game/lang/long.po"
 printf 'msgid "a"\nmsgstr "\\q"\n' > "$tmp/game/lang/xx.po"
 ./veklint "$tmp/game" > "$tmp/lint.out" && fail "veklint passes a damaged translation"

@@ -69,10 +69,15 @@ void Lint::drawable(const std::string& file, int line, const std::string& text, 
 }
 
 // A translation of a text or question laid out in the box as the game
-// writes it: a warning when it runs out of the bottom.
+// writes it: a warning when it runs out of the bottom; an answer's, when it
+// is longer than the one word an answer is.
 void Lint::fits(const std::string& file, int line, const std::string& str, const Linttext& text)
 {
     int height = engine.fontheight(), space = engine.textwidth(" ");
+    if (text.note == "an answer" && str.size() > sizeof scripting.word - 1)
+        report(file, line, 1, 0,
+               "the translation of an answer is " + std::to_string(str.size()) + " characters long: only its first " +
+                   std::to_string(sizeof scripting.word - 1) + " are shown");
     if (text.answers < 0 || !height)
         return;
     Boxtext box;
