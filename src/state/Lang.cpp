@@ -4,6 +4,7 @@
 #include "state/Lang.h"
 #include "shell/Files.h"
 #include "shell/Names.h"
+#include "shell/Platform.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -346,7 +347,8 @@ std::vector<std::string> envlangs()
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (!locale || !*locale)
             locale = getenv(var);
-    std::vector<std::string> langs = localelangs(locale);
+    std::string system = systemlanguage();
+    std::vector<std::string> langs = localelangs(locale && *locale ? locale : system.c_str());
     const char* list = getenv("LANGUAGE");
     if (langs.empty() || !list)
         return langs;

@@ -40,8 +40,8 @@ std::string toutf8(const std::string& text, int codepage);
 // "de_DE.UTF-8" gives de_DE then de; "C", "POSIX" and "" give none.
 std::vector<std::string> localelangs(const char* locale);
 // The languages the environment asks for, as gettext reads it: LC_ALL,
-// else LC_MESSAGES, else LANG; LANGUAGE's list first when that locale is
-// not C.
+// else LC_MESSAGES, else LANG (else, on Windows, the user's locale);
+// LANGUAGE's list first when that locale is not C.
 std::vector<std::string> envlangs();
 
 class Lang {

@@ -31,7 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$tmp"
-export WINEDEBUG=-all WINEPREFIX=$tmp/wine
+# LC_ALL=C: wine gives the game the user locale of C, so it plays in its own words whatever the machine's language
+export WINEDEBUG=-all WINEPREFIX=$tmp/wine LC_ALL=C
 unzip -q "$ZIP" -d "$tmp/play"
 exe=$tmp/play/vek/vek.exe
 [ -f "$exe" ] || fail "the zip holds no vek/vek.exe"
