@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$tmp"
-# LC_ALL=C: wine gives the game the user locale of C, so it plays in its own words whatever the machine's language
+# LC_ALL=C: wine's user locale is then English, which the demo has no translation for: it plays in its own words
 export WINEDEBUG=-all WINEPREFIX=$tmp/wine LC_ALL=C
 unzip -q "$ZIP" -d "$tmp/play"
 exe=$tmp/play/vek/vek.exe
