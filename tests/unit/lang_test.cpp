@@ -1,8 +1,10 @@
 // The PO reader, case by case (what gettext keeps and leaves out, and each
 // fault with its line), the code pages, the languages a locale names, and
 // every word the menu draws through tr being in the translators' list.
+#include "testgame.h"
 #include "gui/menusys.h"
 #include "state/Lang.h"
+#include "state/gamevars.h"
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -147,6 +149,33 @@ TEST(Po, LanguagesALocaleNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(localelangs(c.locale), c.langs) << (c.locale ? c.locale : "(none)");
+}
+
+// The language switched while the game runs, as an options screen does: the
+// demo's German from then on, back to the game's words, and a language the
+// game has none of leaves its own words.
+TEST(Po, TheLanguageSwitchedWhilePlaying)
+{
+    testdir();
+    const struct {
+        const char* code;
+        int result;
+        const char *menu, *item;
+    } cases[] = {
+        {"de", 0, "Weiter", "Alter Schl\xfcssel"},
+        {"", 0, "Continue", "Old Key"},
+        {"de", 0, "Weiter", "Alter Schl\xfcssel"},
+        {"zz", 1, "Continue", "Old Key"},
+        {"../de", 1, "Continue", "Old Key"},
+        {"C", 1, "Continue", "Old Key"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lang.setlang(c.code), c.result) << c.code;
+        EXPECT_STREQ(tr("Continue"), c.menu) << c.code;
+        EXPECT_STREQ(tr(gamevars.items[4].name), c.item) << c.code;
+        EXPECT_STREQ(lang.code, c.result ? "" : c.code) << c.code;
+    }
+    lang.setlang("");
 }
 
 // Every literal the menu and the map's loading note pass to tr is in the
