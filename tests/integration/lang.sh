@@ -94,25 +94,25 @@ envcase language written LANG=fr_FR.UTF-8 LANGUAGE=sv:de
 shots env-option env -u LC_ALL LANG=de_DE.UTF-8 "$VEK" --lang C
 same env-option-60 plain-60 "--lang C over LANG=de_DE.UTF-8"
 
-# A character the font has no glyph for (é, in Latin-1) is reported once and
+# A character the font has no glyph for (æ, in Latin-1) is reported once and
 # drawn as ?; one beyond the code page (Ł) is reported at its entry.
-cat > "$tmp/game/lang/fr.po" <<'EOF'
+cat > "$tmp/game/lang/da.po" <<'EOF'
 msgid "Hello, traveller!"
-msgstr "Bonjour l'étranger, hé!"
+msgstr "Goddag, kære ven, hær!"
 
 msgid "North"
 msgstr "Łódź"
 EOF
-sign "Bonjour l'?tranger, h?!" "??d?"
+sign "Goddag, k?re ven, h?r!" "$(printf '?\xf3d?')"
 shots qmarks "$VEK"
 sign "Hello, traveller!" "North"
-shots fr "$VEK" --lang fr
-same fr-60 qmarks-60 "a character the font lacks is drawn as ?"
-same fr-160 qmarks-160 "characters beyond the code page are shown as ?"
-expect "the character the font lacks: lines about it" "$(grep -c 'no character 0xe9' "$tmp/fr.err")" 3
-grep -qF "vek: lang/fr.po:4: the character U+0141 is not in the font's code page (ISO-8859-1): it is shown as ?" \
-    "$tmp/fr.err" || fail "the character beyond the code page: $(cat "$tmp/fr.err")"
-"$VEK" --headless --lang fr --input "$tmp/talk.in" --ticks 60 "$tmp/game" 2> "$tmp/once.err"
+shots da "$VEK" --lang da
+same da-60 qmarks-60 "a character the font lacks is drawn as ?"
+same da-160 qmarks-160 "characters beyond the code page are shown as ?"
+expect "the character the font lacks: lines about it" "$(grep -c 'no character 0xe6' "$tmp/da.err")" 3
+grep -qF "vek: lang/da.po:4: the character U+0141 is not in the font's code page (ISO-8859-1): it is shown as ?" \
+    "$tmp/da.err" || fail "the character beyond the code page: $(cat "$tmp/da.err")"
+"$VEK" --headless --lang da --input "$tmp/talk.in" --ticks 60 "$tmp/game" 2> "$tmp/once.err"
 expect "one run: lines about the character the font lacks" "$(grep -c 'no character' "$tmp/once.err")" 1
 
 # A game whose font is Latin-9 has the euro sign at byte 0xa4 (which this
@@ -199,18 +199,18 @@ msgen -o "$tmp/game/lang/en.po" "$tmp/game.pot"
 ./veklint --werror "$tmp/game" > "$tmp/lint.out" || fail "veklint on a whole translation: $(cat "$tmp/lint.out")"
 # A stale entry, a text left untranslated, a character the font lacks in a
 # translation and in a text of the game, one beyond the code page.
-sed -i 's/^msgid "Which way?"$/msgid "Which way now?"/; s/^msgstr "Hello, traveller!"$/msgstr "Gr\xc3\xbc\xc3\x9f dich, \xc3\xa9tranger!"/; s/^msgstr "Old Key"$/msgstr "\xc5\x81\xc3\xb3d\xc5\xba"/' \
+sed -i 's/^msgid "Which way?"$/msgid "Which way now?"/; s/^msgstr "Hello, traveller!"$/msgstr "Gr\xc3\xbc\xc3\x9f dich, k\xc3\xa6re!"/; s/^msgstr "Old Key"$/msgstr "\xc5\x81\xc3\xb3d\xc5\xba"/' \
     "$tmp/game/lang/en.po"
-sed -i 's/Which way?/Which way?\xe9/' "$tmp/game/MAPS/WALK.TXT"
+sed -i 's/Which way?/Which way?\xe6/' "$tmp/game/MAPS/WALK.TXT"
 ./veklint "$tmp/game" > "$tmp/lint.out" || true
 po=$tmp/game/lang/en.po
 line() { grep -n -m1 -xF -- "$1" "$po" | cut -d: -f1; }
 for want in \
     "$po:$(line 'msgid "Which way now?"'):1: warning: no text of the game reads \"Which way now?\" any more: this translation is stale (make the template again and merge it)" \
-    "$po: warning: no translation of \"Which way?é\" (MAPS/WALK.TXT:3): it is shown as written" \
-    "$po:$(line 'msgid "Hello, traveller!"'):1: warning: the translation \"Grüß dich, étranger!\" holds \"é\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?" \
+    "$po: warning: no translation of \"Which way?æ\" (MAPS/WALK.TXT:3): it is shown as written" \
+    "$po:$(line 'msgid "Hello, traveller!"'):1: warning: the translation \"Grüß dich, kære!\" holds \"æ\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?" \
     "$po:$(line 'msgid "Old Key"'):1: warning: the translation holds a character (U+0141) that the font's code page ISO-8859-1 has not: it is shown as ?" \
-    "$tmp/game/MAPS/WALK.TXT:3:1: warning: the text \"Which way?é\" holds \"é\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?"; do
+    "$tmp/game/MAPS/WALK.TXT:3:1: warning: the text \"Which way?æ\" holds \"æ\", which the font (gfx/myfont.dat) cannot draw: it is drawn as ?"; do
     grep -qxF -- "$want" "$tmp/lint.out" || fail "veklint: no line '$want' in: $(cat "$tmp/lint.out")"
 done
 # A translation longer than its box holds.

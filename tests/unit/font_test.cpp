@@ -23,7 +23,7 @@ enum { FONTTYPE = 30, FONTDATA = 42, RANGEKIND = 46, FIRSTWIDTH = 55 };
 
 TEST(Font, TheDemoFontPassesUnderAnyCaseOfItsName)
 {
-    ASSERT_EQ(demofont().size(), 1444u);
+    ASSERT_EQ(demofont().size(), 1767u);
     for (const char* name : {"myfont", "MyFont"})
         EXPECT_EQ(fontfault("gfx/myfont.dat", name), nullptr) << name;
     const char* why = fontfault("gfx/myfont.dat", "other");
