@@ -163,10 +163,10 @@ void Scripting::translate()
     int closed = strcmp(word, "}") == 0;
     memcpy(word, read, sizeof word);
     at = from;
-    const char* shown = tr(text.c_str());
-    if (!closed || shown == text.c_str())
+    const char* translation = tr(text.c_str());
+    if (!closed || translation == text.c_str())
         return;
-    said = shown;
+    said = translation;
     saidat = 0;
     saidend = before;
 }

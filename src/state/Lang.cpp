@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <strings.h>
@@ -317,6 +318,18 @@ std::string toutf8(const std::string& text, int codepage)
     return out;
 }
 
+const char* scriptword(const std::string& text)
+{
+    for (size_t at = 0; (at = text.find_first_not_of(" \n", at)) != std::string::npos;) {
+        size_t n = std::min(text.find_first_of(" \n", at), text.size()) - at;
+        for (const char* w : {"}", "=EOF="})
+            if (text.compare(at, n, w) == 0)
+                return w;
+        at += n;
+    }
+    return nullptr;
+}
+
 std::vector<std::string> localelangs(const char* locale)
 {
     std::vector<std::string> langs;
@@ -400,7 +413,11 @@ int Lang::setlang(const char* name)
         if (lost)
             fprintf(stderr, "vek: %s:%d: the character U+%04lX is not in the font's code page (%s): it is shown as ?\n",
                     shown(path.c_str()).text, e.line, lost, codepagename(codepage));
-        texts[id] = str;
+        if (const char* w = scriptword(str))
+            fprintf(stderr, "vek: %s:%d: the translation holds the word \"%s\", which would end a script's text; "
+                            "the game's own words are shown there\n", shown(path.c_str()).text, e.line, w);
+        else
+            texts[id] = str;
     }
     snprintf(code, sizeof code, "%s", name);
     return 0;

@@ -36,6 +36,11 @@ std::string tocodepage(const std::string& utf8, int codepage, long* lost);
 // 8-bit text of the code page in UTF-8.
 std::string toutf8(const std::string& text, int codepage);
 
+// A word of a translation that a script's text cannot hold ("}" would end
+// the text and "=EOF=" the script, and what follows would run as commands),
+// or nullptr. Such a translation is left out.
+const char* scriptword(const std::string& text);
+
 // The languages a locale name asks for, most particular first:
 // "de_DE.UTF-8" gives de_DE then de; "C", "POSIX" and "" give none.
 std::vector<std::string> localelangs(const char* locale);

@@ -134,6 +134,17 @@ codepage KOI8-R "$(printf '%s\n%s' 'vek: gamedata/game.ini: [startup] codepage "
 sed -i '/^codepage/d' "$tmp/game/gamedata/game.ini"
 rm "$tmp/game/lang/eu.po"
 
+# A translation that would end the text and run its words as commands is
+# left out, with one line: the text shows as written.
+printf 'msgid "Hello, traveller!"\nmsgstr "Hallo } giveitem Potion =EOF="\n' > "$tmp/game/lang/cmd.po"
+shots cmd "$VEK" --lang cmd
+same cmd-60 plain-60 "a translation holding the word }"
+grep -qxF 'vek: lang/cmd.po:1: the translation holds the word "}", which would end a script'"'"'s text; the game'"'"'s own words are shown there' \
+    "$tmp/cmd.err" || fail "a translation holding the word }: $(cat "$tmp/cmd.err")"
+"$VEK" --headless --lang cmd --input "$tmp/talk.in" --ticks 110 --state "$tmp/cmd.json" "$tmp/game" 2> /dev/null
+expect "a translation holding the word }: the items held" "$(jsonget "$tmp/cmd.json" 'j["inventory"][0]')" 0
+rm "$tmp/game/lang/cmd.po"
+
 # Damaged files: one line naming the file and line, and the game's own words.
 damaged() { # NAME LINE MESSAGE (the file is lang/xx.po)
     shots "bad-$1" "$VEK" --lang xx

@@ -141,6 +141,10 @@ void Lint::languages()
                 report(file, e.line, 1, 0,
                        "the translation holds a character (U+" + hex(lost) +
                            ") that the font's code page " + codepagename(codepage) + " has not: it is shown as ?");
+            if (const char* w = scriptword(str))
+                report(file, e.line, 1, 0,
+                       std::string("the translation holds the word \"") + w +
+                           "\", which would end a script's text: the game leaves it out and shows its own words");
             drawable(file, e.line, str, "the translation");
             if (known.count(id))
                 fits(file, e.line, str, *known[id]);
