@@ -1,15 +1,22 @@
 // Menusys: the screens of the game menu (main menu, save slots, slot actions,
-// characters, inventory, item details, exit and drop confirmations) and the
-// table of what each choice on each screen does, one choice per tick.
+// characters, inventory, item details, exit and drop confirmations, and the
+// options screen with its wait for a new key) and the table of what each
+// choice on each screen does, one choice per tick.
 #include "gui/menusys.h"
 #include "gfx/Gfx.h"
 #include "gui/vekgui.h"
+#include "shell/Controls.h"
+#include "shell/Device.h"
+#include "shell/Settings.h"
 #include "shell/Vek.h"
+#include "sound/Soundsys.h"
 #include "state/Lang.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <allegro.h>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 // Every word the menu (and the map's loading note) draws through tr, for
 // the translators' template.
@@ -181,10 +188,196 @@ void dropconfirm()
     confirm({260, 70, 290, 90, 1, "OK?", 265, 74});
 }
 
+// The options screen: a row a setting, each described by the table below,
+// then a row a control with its keys and its gamepad button. Choosing a
+// setting takes it to its next value (after the last, the first again),
+// which takes effect at once and is written to the player's own file;
+// choosing a key or a button waits for the new one.
+enum { OPTIONS = 12, PRESSKEY = 13 };
+enum { KEYAREA = 100, BUTTONAREA = 200 }; // + the control: the areas of its key and its button
+enum { LANGAREA = 300 };                   // the language row, under the controls, where the game has translations
+
+// The options screen's own words, all in this one table.
+enum Word {
+    W_SCREEN, W_WINDOW, W_FULL, W_SCALE, W_FIT, W_SCANLINES, W_OFF, W_SOLID, W_SOFT, W_MUSIC, W_EFFECTS,
+    W_TEXT, W_WORD, W_FAST, W_BOX, W_RUN, W_HOLD, W_TOGGLE, W_PAD, W_PRESSKEY, W_PRESSBUTTON, W_CANCEL,
+    W_NOTSAVED, W_LANGUAGE, W_ORIGINAL,
+    W_CONTROL, // the controls' names follow, in the order of the controls
+    NWORDS = W_CONTROL + CONTROLS
+};
+const char* const words[] = {
+    "Screen", "Window", "Full screen", "Scale", "Fit", "Scanlines", "Off", "Solid", "Soft", "Music", "Effects",
+    "Text", "A word a tick", "Fast", "Whole box", "Running", "Hold the key", "Press on, off", "Pad", "Press a key for",
+    "Press a button for", "Escape cancels", "Not saved (see messages)", "Language", "As written",
+    "Up", "Down", "Left", "Right", "Talk", "Menu", "Run", "Options",
+};
+static_assert(sizeof words / sizeof *words == NWORDS, "a word for each, the controls' names in their order");
+
+int getfull() { return device.fullscreen; }
+int getscale() { return device.wantscale; }
+int getscanlines() { return scanlines == 0 ? 0 : scanlines == 2 ? 2 : 1; }
+int getmusic() { return soundsys.musicvolume; }
+int geteffects() { return soundsys.effectvolume; }
+int gettext() { return textspeed; }
+int getrun() { return controls.runtoggle; }
+void setfull(int v) { device.switchmode(v, device.wantscale); }
+// A window larger than the desktop has room for is taken down to the
+// largest that fits, with a message; the scale then goes round to Fit, so
+// that the next choice is 1 again.
+void setscale(int v)
+{
+    device.switchmode(device.fullscreen, v);
+    if (!device.fullscreen && v > 0 && device.scale < v)
+        device.switchmode(0, 0);
+}
+void setscanlines(int v)
+{
+    scanlines = v;
+    gfx.framed = -1; // the next frame is made afresh with or without them
+    gfx.redraw = 1;
+}
+void setmusic(int v) { soundsys.setvolumes(v, soundsys.effectvolume); }
+void seteffects(int v) { soundsys.setvolumes(soundsys.musicvolume, v); }
+void settext(int v) { textspeed = v; }
+void setrun(int v)
+{
+    controls.runtoggle = v;
+    controls.running = 0;
+}
+
+struct Option {
+    int label;         // its name among the words
+    int lo, hi, step;  // the values it goes through
+    int named;         // the word of value lo, the others following it; -1: the number shows
+    int zero;          // the word shown for 0 instead of the number; -1: none
+    int modes;         // a choice of screen mode: left out where the page decides it (the web)
+    int (*get)();
+    void (*set)(int value); // takes effect at once
+    const char* file;  // where it is kept: the file, its section and key,
+    const char* section;
+    const char* key;
+    const char* const* values; // and the value's word there (nullptr: the number)
+};
+
+const Option settings[] = {
+    {W_SCREEN, 0, 1, 1, W_WINDOW, -1, 1, getfull, setfull, "gfx.ini", "graphics", "fullscreen", nullptr},
+    {W_SCALE, 0, MAXSCALE, 1, -1, W_FIT, 1, getscale, setscale, "gfx.ini", "graphics", "scale", nullptr},
+    {W_SCANLINES, 0, 2, 1, W_OFF, -1, 0, getscanlines, setscanlines, "gfx.ini", "graphics", "scanlines", nullptr},
+    {W_MUSIC, 0, 100, 10, -1, -1, 0, getmusic, setmusic, "soundsys.ini", "music", "music_volume", nullptr},
+    {W_EFFECTS, 0, 100, 10, -1, -1, 0, geteffects, seteffects, "soundsys.ini", "music", "effect_volume", nullptr},
+    {W_TEXT, 0, 2, 1, W_WORD, -1, 0, gettext, settext, "gfx.ini", "graphics", "textspeed", textspeeds},
+    {W_RUN, 0, 1, 1, W_HOLD, -1, 0, getrun, setrun, "controls.ini", "walking", "run", runmodes},
+};
+const int nsettings = sizeof settings / sizeof settings[0];
+
+int shownsetting(const Option& o)
+{
+    return !o.modes || device.choosemode;
+}
+
+// A setting, a control's keys or a control's button written to the
+// player's file; a failure is noted on the screen (the line saying why is
+// on standard error).
+void keep(const char* file, const char* section, const char* key, const std::string& value)
+{
+    if (savesetting(file, section, key, value))
+        snprintf(menusys.note, sizeof menusys.note, "%s", tr(words[W_NOTSAVED]));
+}
+
+void options()
+{
+    int rows = CONTROLS + !lang.have.empty();
+    for (const Option& o : settings)
+        rows += shownsetting(o);
+    gfx.clearover(66, 0, 320, 240);
+    gfx.dobox(68, 2, 316, 10 * rows + 6);
+    int y = 4;
+    for (int i = 0; i < nsettings; i++) {
+        const Option& o = settings[i];
+        if (!shownsetting(o))
+            continue;
+        int v = o.get();
+        std::string value = v == 0 && o.zero >= 0                      ? tr(words[o.zero])
+                            : o.named >= 0 && v >= o.lo && v <= o.hi ? tr(words[o.named + v - o.lo])
+                                                                     : std::to_string(v);
+        gfx.dotext(72, y, tr(words[o.label]));
+        gfx.dotext(150, y, value.c_str());
+        gui.makearea(68, y, 316, y + 10, i + 1);
+        y += 10;
+    }
+    for (int c = 0; c < CONTROLS; c++, y += 10) {
+        gfx.dotext(72, y, tr(words[W_CONTROL + c]));
+        gfx.dotext(150, y, controls.keytext(c).c_str());
+        gui.makearea(146, y, 250, y + 10, KEYAREA + c);
+        if (controls.button[c]) {
+            gfx.dotext(254, y, tr(words[W_PAD]), controls.button[c]);
+            gui.makearea(250, y, 316, y + 10, BUTTONAREA + c);
+        }
+    }
+    // The language, where the game has a translation: the game's own words
+    // or one of lang/*.po.
+    if (!lang.have.empty()) {
+        gfx.dotext(72, y, tr(words[W_LANGUAGE]));
+        gfx.dotext(150, y, lang.code[0] ? lang.code : tr(words[W_ORIGINAL]));
+        gui.makearea(68, y, 316, y + 10, LANGAREA);
+        y += 10;
+    }
+    if (menusys.note[0]) {
+        gfx.dobox(68, y + 4, 316, y + 18);
+        gfx.dotext(72, y + 6, menusys.note);
+    }
+    for (size_t a = 0; a < gui.areas.size(); a++)
+        if (gui.areas[a].id == menusys.optionarea)
+            gui.starthere(a);
+}
+
+void presskey()
+{
+    int c = menusys.optionarea % 100;
+    gfx.dobox(100, 90, 290, 124);
+    char line[64];
+    snprintf(line, sizeof line, "%s %s", tr(words[menusys.optionarea >= BUTTONAREA ? W_PRESSBUTTON : W_PRESSKEY]),
+             tr(words[W_CONTROL + c]));
+    gfx.dotext(104, 94, line);
+    gfx.dotext(104, 108, tr(words[W_CANCEL]));
+}
+
+// The choice while a new key is waited for: 0 until everything held before
+// has been let go, then 0 until a key with a name (or, for a button, a
+// gamepad button) is pressed: 1 with it in pressed; -1 for Escape or the
+// right mouse button.
+int waitpress()
+{
+    int forbutton = menusys.optionarea >= BUTTONAREA, any = mouse_b & 3, got = 0;
+    for (int k = 1; k < KEY_MAX; k++)
+        if (key[k]) {
+            any = 1;
+            if (!forbutton && keyname(k) && !got)
+                got = k;
+        }
+    for (int n = 1; n <= MAX_JOYSTICK_BUTTONS; n++)
+        if (device.padbutton(n)) {
+            any = 1;
+            if (forbutton && !got)
+                got = n;
+        }
+    if (!menusys.armed) {
+        menusys.armed = !any;
+        return 0;
+    }
+    if (key[KEY_ESC] || (mouse_b & 2))
+        got = -1;
+    if (!got)
+        return 0;
+    waitkeyoff = 1;
+    menusys.pressed = got;
+    return got < 0 ? -1 : 1;
+}
+
 // The screens by number; 0, 9 and 10 are empty and nothing leads to them.
 void (*const screens[])() = {
     nullptr, mainmenu, slotlist, slotactions, characters, marked, details, exitconfirm, dropconfirm,
-    nullptr, nullptr, inventory,
+    nullptr, nullptr, inventory, options, presskey,
 };
 const int nscreens = sizeof screens / sizeof screens[0];
 
@@ -238,7 +431,87 @@ void confirmexit(int)
     exitme = 1;
 }
 
-enum { STAY = -1, CLOSE = -2 }; // next screens that are not screens
+// A setting to its next value, taken at once and kept.
+void nextvalue(int choice)
+{
+    const Option& o = settings[choice - 1];
+    int v = o.get() + o.step;
+    if (v > o.hi || v < o.lo)
+        v = o.lo;
+    o.set(v);
+    v = o.get(); // what it took
+    keep(o.file, o.section, o.key, o.values ? o.values[v] : std::to_string(v));
+    menusys.optionarea = choice;
+}
+
+// The next language the game has, after the last its own words again: shown
+// at once and kept in the player's gfx.ini.
+void nextlanguage(int)
+{
+    size_t at = 0;
+    while (at < lang.have.size() && lang.have[at] != lang.code)
+        at++;
+    at = lang.code[0] ? at + 1 : 0;
+    lang.setlang(at < lang.have.size() ? lang.have[at].c_str() : "");
+    keep("gfx.ini", "graphics", "language", lang.code[0] ? lang.code : "C");
+    menusys.optionarea = LANGAREA;
+}
+
+void askpress(int choice)
+{
+    menusys.optionarea = choice;
+    menusys.armed = 0;
+}
+
+// The pressed key becomes the control's only key; a control that had it
+// loses it, and when that leaves it none, takes this control's old keys:
+// no control is ever left without a key.
+void bindkey(int c, int code)
+{
+    int old[CONTROLKEYS];
+    memcpy(old, controls.keys[c], sizeof old);
+    memset(controls.keys[c], 0, sizeof controls.keys[c]);
+    controls.keys[c][0] = code;
+    for (int d = 0; d < CONTROLS; d++) {
+        if (d == c)
+            continue;
+        int kept[CONTROLKEYS] = {}, n = 0, lost = 0;
+        for (int k = 0; k < CONTROLKEYS && controls.keys[d][k]; k++) {
+            if (controls.keys[d][k] == code)
+                lost = 1;
+            else
+                kept[n++] = controls.keys[d][k];
+        }
+        if (!lost)
+            continue;
+        memcpy(controls.keys[d], n ? kept : old, sizeof kept);
+        keep("controls.ini", "keys", controlname(d), controls.keytext(d));
+    }
+    keep("controls.ini", "keys", controlname(c), controls.keytext(c));
+}
+
+// The pressed button becomes the control's; a control that had it takes
+// this control's old one in exchange.
+void bindbutton(int c, int n)
+{
+    for (int d = 0; d < CONTROLS; d++)
+        if (d != c && controls.button[d] == n) {
+            controls.button[d] = controls.button[c];
+            keep("controls.ini", "gamepad", controlname(d), std::to_string(controls.button[d]));
+        }
+    controls.button[c] = n;
+    keep("controls.ini", "gamepad", controlname(c), std::to_string(n));
+}
+
+void bindpressed(int)
+{
+    if (menusys.optionarea >= BUTTONAREA)
+        bindbutton(menusys.optionarea - BUTTONAREA, menusys.pressed);
+    else
+        bindkey(menusys.optionarea - KEYAREA, menusys.pressed);
+}
+
+enum { STAY = -1, CLOSE = -2, BACK = -3 }; // next screens that are not screens; BACK: where the options came from
 enum { MARKED = 1000 };          // matches only the inventory slot marked already
 
 struct Transition {
@@ -276,6 +549,13 @@ const Transition transitions[] = {
     {7, -1, -1, nullptr, 1},
     {8, 1, 1, dropmarked, 11},
     {8, -1, -1, nullptr, 6},
+    {OPTIONS, 1, nsettings, nextvalue, OPTIONS},
+    {OPTIONS, KEYAREA, KEYAREA + CONTROLS - 1, askpress, PRESSKEY},
+    {OPTIONS, BUTTONAREA, BUTTONAREA + CONTROLS - 1, askpress, PRESSKEY},
+    {OPTIONS, LANGAREA, LANGAREA, nextlanguage, OPTIONS},
+    {OPTIONS, -1, -1, nullptr, BACK},
+    {PRESSKEY, 1, 1, bindpressed, OPTIONS},
+    {PRESSKEY, -1, -1, nullptr, OPTIONS}, // Escape: the keys stay as they were
 };
 
 int matches(const Transition& t, int choice)
@@ -289,6 +569,9 @@ int matches(const Transition& t, int choice)
 
 } // namespace
 
+const char* const* const optionwords = words;
+const int noptionwords = NWORDS;
+
 void Menusys::startup(int screen)
 {
     gui.cleargui();
@@ -297,19 +580,38 @@ void Menusys::startup(int screen)
         screens[screen]();
 }
 
+void Menusys::openoptions(int from)
+{
+    optionsfrom = from;
+    optionarea = 0;
+    note[0] = 0;
+    startup(OPTIONS);
+}
+
 int Menusys::runmenu()
 {
-    int choice = waitkeyoff ? 0 : gui.waitclick();
+    // The options control opens the options screen over any screen of the
+    // menu, and on it goes back as Escape does.
+    int choice = curscreen == PRESSKEY ? waitpress() : waitkeyoff ? 0 : gui.waitclick();
+    if (!waitkeyoff && curscreen != PRESSKEY && controls.held(CTL_OPTIONS)) {
+        waitkeyoff = 1;
+        if (curscreen != OPTIONS) {
+            openoptions(1);
+            return 0;
+        }
+        choice = -1;
+    }
     if (choice == 0)
         return 0;
     for (const Transition& t : transitions)
         if (matches(t, choice)) {
             if (t.act)
                 t.act(choice);
-            if (t.next == CLOSE)
+            int next = t.next == BACK ? (optionsfrom ? 1 : CLOSE) : t.next;
+            if (next == CLOSE)
                 return 1;
-            if (t.next != STAY)
-                startup(t.next);
+            if (next != STAY)
+                startup(next);
             return 0;
         }
     return 0;

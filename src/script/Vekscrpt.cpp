@@ -448,14 +448,23 @@ static int bodyword(Scripting& s, int after)
         textbox(1); // opens by one step; sets hold to 0 when fully open
         return 0;
     }
+    // At the player's text speed the box writes one word a tick (as it
+    // always did), a few, or the whole body in the tick it opens.
+    static const int wordspertick[] = {1, 4, 0};
+    int speed = wordspertick[textspeed >= 0 && textspeed < 3 ? textspeed : 0];
     if (is(s.word, "}")) {
         s.state = after;
         s.hold = after == Scripting::textend ? 3 : 0;
         s.word[0] = 0;
+        s.runon = s.bodywords = 0;
     } else if (is(s.word, "{")) {
         if (s.bodystart)
             s.translate();
         s.word[0] = 0;
+    } else {
+        s.runon = speed == 0 || ++s.bodywords < speed;
+        if (!s.runon)
+            s.bodywords = 0;
     }
     s.bodystart = 0;
     s.expand();
@@ -998,7 +1007,7 @@ void Scripting::end()
     map.track = 0;
     state = seekobject;
     word[0] = 0;
-    looptimes = loopcount = wordlen = 0;
+    looptimes = loopcount = wordlen = bodywords = 0;
     said.clear();
     bodystart = 0;
     runon = 1;

@@ -92,6 +92,7 @@ public:
     char asked[40];    // the variable the open question puts its answer into
     int answers;       // the answers it shows so far
     int escapes;       // 1: Escape answers 0; 0 ("insist"): it does nothing
+    int bodywords;     // words of a text's or a question's body written in this tick
     // A text's or question's body in the player's language: the words of
     // its translation are read in place of the file's, and then the file
     // goes on at its "}" (at saidend).

@@ -190,6 +190,22 @@ int configint(const char* section, const char* key, int def, int lo, int hi)
     return near;
 }
 
+int configchoice(const char* section, const char* key, const char* const* names, int n, int def)
+{
+    const char* text = get_config_string(section, key, nullptr);
+    if (!text || !*text)
+        return def;
+    std::string ways;
+    for (int i = 0; i < n; i++) {
+        if (strcasecmp(text, names[i]) == 0)
+            return i;
+        ways += std::string(i ? ", " : "") + names[i];
+    }
+    fprintf(stderr, "vek: %s: [%s] %s = %s is none of %s; %s taken\n", shown(configfrom(section, key)).text, section,
+            key, shown(text).text, ways.c_str(), names[def]);
+    return def;
+}
+
 // The keys of a section as configkeys names them: "a, b, c".
 static std::string keylist(const Configsection& s)
 {

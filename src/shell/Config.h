@@ -33,6 +33,11 @@ const char* configfrom(const char* section, const char* key);
 // a value that holds no number gives def, with such a line.
 int configint(const char* section, const char* key, int def, int lo, int hi);
 
+// A key of the current file that names one of n ways (in any case): its
+// number; a missing or empty key gives def, and a word that names none
+// gives def with one line naming the file, the key and the choices.
+int configchoice(const char* section, const char* key, const char* const* names, int n, int def);
+
 // The sections of a settings file and the keys the game reads in each.
 struct Configsection {
     const char* name;

@@ -19,7 +19,15 @@ static const struct {
 } table[CONTROLS] = {
     {"up", {KEY_UP}, 0},     {"down", {KEY_DOWN}, 0}, {"left", {KEY_LEFT}, 0}, {"right", {KEY_RIGHT}, 0},
     {"talk", {KEY_ENTER}, 1}, {"menu", {KEY_ESC}, 2},  {"run", {KEY_LSHIFT, KEY_RSHIFT}, 3},
+    {"options", {KEY_F2}, 8}, // button 8 is Start on the common pads
 };
+
+const char* const runmodes[2] = {"hold", "toggle"};
+
+const char* controlname(int control)
+{
+    return control >= 0 && control < CONTROLS ? table[control].name : nullptr;
+}
 
 Controls::Controls()
 {
@@ -28,6 +36,7 @@ Controls::Controls()
             keys[c][k] = table[c].keys[k];
         button[c] = table[c].button;
     }
+    runtoggle = running = runwas = 0;
 }
 
 // One [keys] entry: its names, upper- or lower-case, into list. 0, or 1
@@ -75,8 +84,10 @@ int Controls::read(const char* path)
         if (table[c].button)
             buttons[nbuttons++] = table[c].name;
     }
-    const Configsection sections[] = {{"keys", names, CONTROLS}, {"gamepad", buttons, nbuttons}};
-    configkeys(sections, 2);
+    static const char* const walking[] = {"run"};
+    const Configsection sections[] = {{"keys", names, CONTROLS}, {"gamepad", buttons, nbuttons}, {"walking", walking, 1}};
+    configkeys(sections, 3);
+    runtoggle = configchoice("walking", "run", runmodes, 2, 0);
     for (int c = 0; c < CONTROLS; c++) {
         readkeys(c, keys[c]);
         if (table[c].button)
@@ -91,6 +102,24 @@ int Controls::held(int control) const
         if (key[keys[control][k]])
             return 1;
     return button[control] ? device.padbutton(button[control]) : device.padway(control);
+}
+
+int Controls::run()
+{
+    int now = held(CTL_RUN);
+    if (now && !runwas)
+        running = !running;
+    runwas = now;
+    return runtoggle ? running : now;
+}
+
+std::string Controls::keytext(int control) const
+{
+    std::string text;
+    for (int k = 0; k < CONTROLKEYS && keys[control][k]; k++)
+        if (const char* name = keyname(keys[control][k]))
+            text += std::string(text.empty() ? "" : " ") + name;
+    return text;
 }
 
 int Controls::anyheld() const

@@ -56,6 +56,7 @@ static void lookforpad()
 int Device::install()
 {
     quietreports();
+    choosemode = 1;
     sem_init(&owed, 0, 0);
     keepsignals();
     if (headless) {
@@ -190,19 +191,8 @@ static void fullscreenchord()
     int held = (key[KEY_ALT] || key[KEY_ALTGR]) && key[KEY_ENTER];
     if (held)
         key[KEY_ENTER] = 0;
-    if (held && !device.altenter) {
-        // A mode that cannot be opened leaves the library with no screen:
-        // the game goes back to the one it came from.
-        int was = device.fullscreen;
-        if (device.screenmode(!was, device.wantscale) != 0) {
-            fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
-            if (device.screenmode(was, device.wantscale) != 0) {
-                fprintf(stderr, "vek: no screen to play on; the game ends\n");
-                exit(1);
-            }
-        }
-        gfx.setscale(device.scale);
-    }
+    if (held && !device.altenter)
+        device.switchmode(!device.fullscreen, device.wantscale);
     device.altenter = held;
 }
 

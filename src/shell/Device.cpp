@@ -4,6 +4,7 @@
 // controls read the gamepad, and the headless tick count. Desktop.cpp holds
 // the window, the timer and the real devices.
 #include "shell/Device.h"
+#include "gfx/Gfx.h"
 #include "shell/Vek.h"
 #include <allegro.h>
 #include <cstdio>
@@ -273,6 +274,19 @@ int Device::finished()
     return closed || signalled || (maxticks > 0 && ticks >= maxticks);
 }
 
+void Device::switchmode(int full, int want)
+{
+    int was = fullscreen, waswant = wantscale;
+    if (screenmode(full, want) != 0) {
+        fprintf(stderr, "vek: back to the %s\n", was ? "full screen" : "window");
+        if (screenmode(was, waswant) != 0) {
+            fprintf(stderr, "vek: no screen to play on; the game ends\n");
+            exit(1);
+        }
+    }
+    gfx.setscale(scale);
+}
+
 int Device::startmode(int want)
 {
     set_color_depth(16);
@@ -282,6 +296,8 @@ int Device::startmode(int want)
     if (!headless)
         return 0;
     scale = want > 0 ? want : 2;
+    if (screen)
+        destroy_bitmap(screen);
     screen = create_bitmap(320 * scale, 240 * scale);
     clear_bitmap(screen);
     return 1;

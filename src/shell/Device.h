@@ -43,6 +43,7 @@ public:
     int fullscreen; // the picture fills the desktop, with black borders around it
     int picx, picy; // where the picture's top left lies on the screen
     int altenter;   // Alt+Enter was held at the last tick
+    int choosemode; // the player may choose full screen and the scale (on the web the page decides them)
     char title[TITLEMAX + 1] = "Vek"; // the window's title: "Vek" until the game names its own
     // The game ends at the end of the tick, as by the menu's Exit: the
     // window was closed, or the game was sent SIGINT or SIGTERM (its number).
@@ -52,6 +53,10 @@ public:
     int install(); // the game library, the timer and the input devices
     // The window (or full screen) for the scale asked for; 0, or 1 with a message.
     int screenmode(int fullscreen, int wantscale);
+    // A change of mode while the game runs (Alt+Enter, the options screen):
+    // a mode that cannot be opened gives the one before back, and with none
+    // the game ends; the frame then has the new scale.
+    void switchmode(int fullscreen, int wantscale);
     // What every platform's screenmode does first: 16-bit colour and the
     // scale asked for; headless, the frame in memory at that scale (and 1).
     int startmode(int wantscale);

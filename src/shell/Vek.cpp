@@ -41,7 +41,8 @@ Lang lang;
 
 std::atomic<int> speed_counter;
 static std::atomic<int> owedsinceframe; // ticks the timer owed since the main loop last showed a frame
-int paused, scriptme, transition, exitme, scanlines, waitkeyoff, startofgame, particlefx;
+int paused, scriptme, transition, exitme, scanlines, textspeed, waitkeyoff, startofgame, particlefx;
+const char* const textspeeds[3] = {"word", "fast", "box"};
 char section[40];
 
 void increment_speed_counter()
@@ -66,6 +67,7 @@ void getControls()
 {
     int collide = 1;
     int held = controls.anyheld() || (mouse_b & 3);
+    int run = controls.run(); // a toggle counts every press, in any mode
     if (waitkeyoff && !held)
         waitkeyoff = 0;
     if (waitkeyoff || paused != 0)
@@ -73,9 +75,13 @@ void getControls()
     if (key[KEY_TAB] && key[KEY_J])
         collide = 0; // the walk-through chord
     Mapent& player = map.entities[0];
-    player.speed = controls.held(CTL_RUN) ? 4 : 2;
-    if ((controls.held(CTL_MENU) || (mouse_b & 2)) && player.step == 0) {
-        menusys.startup(1);
+    player.speed = run ? 4 : 2;
+    int menu = controls.held(CTL_MENU) || (mouse_b & 2), options = controls.held(CTL_OPTIONS);
+    if ((menu || options) && player.step == 0) {
+        if (options)
+            menusys.openoptions(0);
+        else
+            menusys.startup(1);
         paused = 4;
         waitkeyoff = 1;
         return;
@@ -172,10 +178,11 @@ static const char* usage =
     "  --screenshot FILE at the end, write the last frame (640x480 at scale 2) as a PNG file\n"
     "  --state FILE      at the end, write the game's state as JSON\n"
     "  --lang CODE       the game in the language of GAMEDIR/lang/CODE.po (C: the game's own\n"
-    "                    words); without it, the language LC_ALL, LC_MESSAGES or LANG names\n"
+    "                    words); without it, the one chosen on the options screen (gfx.ini\n"
+    "                    [graphics] language), else the one LC_ALL, LC_MESSAGES or LANG names\n"
     "The player's own gfx.ini, controls.ini and soundsys.ini in $XDG_CONFIG_HOME/vek/ID/\n"
     "(~/.config/vek/ID/; ID the game's id, \"demo\" for the demo) come over the game's, key\n"
-    "by key.\n";
+    "by key. The options screen (F2, or the gamepad's Start button) writes its choices there.\n";
 
 struct Options {
     int window, timedemo;
@@ -293,17 +300,23 @@ static std::string demodir()
 
 // Start-up from the game folder on: tables, the game library and screen,
 // surfaces and font, sound, the first song and the first map.
-static int startup(int window, int scale, const std::string& language)
+static int startup(int window, int scale, std::string language)
 {
     gamevars.readtables();
     if (device.install())
         return 1;
-    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale"};
-    static const Configsection graphics[] = {{"graphics", graphickeys, 3}};
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale", "textspeed", "language"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 5}};
     if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
     configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
+    textspeed = configchoice("graphics", "textspeed", textspeeds, 3, 0);
+    // The language the player chose on the options screen, unless --lang
+    // names one.
+    const char* chosen = get_config_string("graphics", "language", "");
+    if (language == "-" && *chosen)
+        language = chosen;
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
         scale = configint("graphics", "scale", 2, 0, MAXSCALE);
@@ -346,6 +359,7 @@ static int startup(int window, int scale, const std::string& language)
     text = get_config_string("startup", "startmap", "WORLD1.VEK");
     if (goodname("start map", text, sizeof start - 1, ini))
         snprintf(start, sizeof start, "%s", text);
+    lang.findlangs();
     if (language == "-")
         lang.pick(envlangs());
     else

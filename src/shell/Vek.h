@@ -9,6 +9,8 @@ extern int scriptme;    // entity whose script starts or runs (0: none)
 extern int transition;  // ticks left of the map-change wipe
 extern int exitme;      // quit request, seen at the top of the main loop
 extern int scanlines;   // 0 none, 2 translucent, other solid
+extern int textspeed;   // how fast text boxes write: 0 a word a tick, 1 faster, 2 the whole box at once
+extern const char* const textspeeds[3]; // their names in gfx.ini: word, fast, box
 extern int waitkeyoff;  // 1 until every control key and button is released
 extern int startofgame; // 1 until the first map load has finished
 extern int particlefx;  // weather effect, 0 none, 1..5

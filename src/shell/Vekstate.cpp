@@ -7,6 +7,7 @@
 #include "gui/vekgui.h"
 #include "map/Map.h"
 #include "script/Vekscrpt.h"
+#include "shell/Controls.h"
 #include "shell/Device.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
@@ -106,6 +107,16 @@ json statejson()
     for (const Clickarea& a : gui.areas)
         areas.push_back({{"x1", a.x1}, {"y1", a.y1}, {"x2", a.x2}, {"y2", a.y2}, {"id", a.id}});
     j["gui"] = {{"current", gui.current}, {"areas", areas}};
+    json keys = json::object(), buttons = json::object();
+    for (int c = 0; c < CONTROLS; c++) {
+        keys[controlname(c)] = controls.keytext(c);
+        if (controls.button[c])
+            buttons[controlname(c)] = controls.button[c];
+    }
+    j["settings"] = {{"fullscreen", device.fullscreen}, {"scale", device.scale}, {"scanlines", scanlines},
+                     {"textspeed", textspeeds[textspeed]}, {"music_volume", soundsys.musicvolume},
+                     {"effect_volume", soundsys.effectvolume}, {"run", runmodes[controls.runtoggle]},
+                     {"keys", keys}, {"gamepad", buttons}};
     j["waitkeyoff"] = waitkeyoff;
     j["pointer"] = {{"x", (int)mouse_x}, {"y", (int)mouse_y}};
     return j;

@@ -90,7 +90,7 @@ static EM_BOOL onresize(int, const EmscriptenUiEvent*, void*)
     return 0;
 }
 
-// The on-screen d-pad and the talk and menu buttons of a touch screen.
+// The on-screen d-pad and the talk, menu and options buttons of a touch screen.
 extern "C" EMSCRIPTEN_KEEPALIVE void vektouch(int control, int down)
 {
     if (control >= 0 && control < CONTROLS)

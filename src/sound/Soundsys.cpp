@@ -243,6 +243,18 @@ int Soundsys::keepGroovin()
     return 0;
 }
 
+void Soundsys::setvolumes(int music, int effects)
+{
+    musicvolume = music;
+    effectvolume = effects;
+    if (disabled || fadeleft)
+        return;
+    if (stream)
+        al_duh_set_volume(stream, musicvolume / 100.0f);
+    if (ogg)
+        ogg->setvolume(255 * musicvolume / 100);
+}
+
 void Soundsys::endSong()
 {
     if (disabled)

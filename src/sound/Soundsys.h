@@ -39,6 +39,10 @@ public:
     // full volume.
     void endSong();
     void fadeSong(int ticks);
+    // The volumes changed while the game plays (0-100 each): the song
+    // playing takes the new one at once (a fade under way goes on down from
+    // it), the effects from the next one on.
+    void setvolumes(int music, int effects);
     void reap(); // releases the earlier effects that have finished
 
 private:

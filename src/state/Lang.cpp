@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <strings.h>
 
@@ -421,6 +422,21 @@ int Lang::setlang(const char* name)
     }
     snprintf(code, sizeof code, "%s", name);
     return 0;
+}
+
+void Lang::findlangs()
+{
+    have.clear();
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator("lang", ec)) {
+        std::string name = f.path().filename().string();
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".po") == 0) {
+            name.erase(name.size() - 3);
+            if (!foldernamefault(name.c_str(), sizeof code - 1))
+                have.push_back(name);
+        }
+    }
+    std::sort(have.begin(), have.end());
 }
 
 void Lang::pick(const std::vector<std::string>& langs)

@@ -54,6 +54,7 @@ public:
     char code[32];  // the language shown, "" for the game's own words
     int codepage;
     std::map<std::string, std::string, std::less<>> texts; // original -> translation, both 8-bit
+    std::vector<std::string> have; // the languages of the game's lang/*.po, sorted (findlangs)
 
     Lang();
     // Shows the game in the language of lang/<code>.po from now on ("": the
@@ -62,6 +63,7 @@ public:
     int setlang(const char* code);
     // The first of these languages the game has a file for, else none.
     void pick(const std::vector<std::string>& langs);
+    void findlangs(); // have, from the game folder's lang/
     const char* tr(const char* text) const; // the translation, or text itself
 };
 

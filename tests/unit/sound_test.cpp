@@ -224,6 +224,40 @@ TEST(Soundsys, TheVolumesScaleTheMusicAndTheEffects)
     }
 }
 
+// Volumes changed while the game plays (the options screen): the song
+// playing, module or Ogg Vorbis, takes its new volume at once; a fade under
+// way goes on down from it; the next effect plays at its new volume.
+TEST(Soundsys, AVolumeChangedWhilePlayingTakesEffectAtOnce)
+{
+    Ini ini("");
+    Soundsys s{};
+    ASSERT_EQ(s.init(), 0);
+    ASSERT_EQ(s.startSong("TOWN.XM", 0), 0);
+    ASSERT_NE(s.stream, nullptr);
+    s.setvolumes(30, 100);
+    EXPECT_FLOAT_EQ(al_duh_get_volume(s.stream), 0.3f) << "the module at once";
+    s.fadeSong(4);
+    s.keepGroovin();
+    s.setvolumes(60, 100);
+    s.keepGroovin();
+    EXPECT_FLOAT_EQ(al_duh_get_volume(s.stream), 0.3f) << "half way through the fade, down from the new volume";
+    ASSERT_EQ(s.startSong("SPRING.OGG", 0), 0);
+    ASSERT_NE(s.ogg, nullptr);
+    EXPECT_EQ(s.ogg->volume, 153) << "the Ogg song starts at the new volume";
+    s.setvolumes(20, 40);
+    EXPECT_EQ(s.ogg->volume, 51) << "and takes the next at once";
+    DIGI_DRIVER silent = *digi_driver;
+    digi_driver->set_volume = keepvolume;
+    digi_driver->voices = 1;
+    drivervolume = -1;
+    EXPECT_EQ(s.playSound("sfx/select.wav", 0), 0);
+    EXPECT_EQ(drivervolume, 102) << "the next effect";
+    s.stopSound();
+    deallocate_voice(s.voice);
+    *digi_driver = silent;
+    s.stopSong();
+}
+
 // ---- songs
 
 class Sound : public ::testing::Test {
@@ -974,6 +1008,40 @@ TEST(Tools, VekmusicCompilesAScoreTheSameEveryTime)
     EXPECT_NEAR(c.seconds(), 16 * 6 * 2.5 / 125, 0.02) << "two patterns of 8 rows at speed 6, tempo 125";
 }
 
+// Every kind of instrument sounds at the note it is played: a looped wave
+// (a chorus loop, whose cycles may be stored shorter, too) and a one-shot
+// at each of its rates; a one-shot at a lower rate is stored smaller.
+TEST(Tools, VekmusicTunesEveryKindOfInstrumentToItsNote)
+{
+    const struct {
+        const char* name;
+        const char* instrument;
+        double hz;    // the loudest pitch of the note played, A-3
+        long largest; // bytes of the module at most
+    } cases[] = {
+        {"a plain loop", "instrument i wave=saw harmonics=8", 220, 4000},
+        {"a chorus loop", "instrument i wave=saw harmonics=8 chorus=128", 220, 36000},
+        {"a chorus loop with many overtones", "instrument i wave=saw harmonics=100 chorus=16", 220, 12000},
+        {"a one-shot", "instrument i base=A-3\n  layer wave=sine from=220 len=1", 220, 70000},
+        {"a one-shot at half the rate", "instrument i base=A-3 rate=16726\n  layer wave=sine from=220 len=1", 220, 36000},
+        {"a one-shot at a quarter", "instrument i base=A-3 rate=8363\n  layer wave=sine from=220 len=1", 220, 20000},
+    };
+    for (const auto& c : cases) {
+        std::string score = std::string("song Tune\n") + c.instrument + "\ntrack t i\n  A-3 ...............\n" +
+                            "pattern p t\norder p\n";
+        std::string err, out = testdir() + "/tooltest/tune.xm";
+        ASSERT_EQ(runtool("vekmusic", score, out, err), 0) << c.name << ": " << err;
+        EXPECT_LE((long)fs::file_size(out), c.largest) << c.name << ": the module's size";
+        Pcmclip clip;
+        ASSERT_EQ(clip.render(out.c_str(), 44100, 60), 0) << c.name;
+        std::vector<double> power;
+        clip.spectrum(power);
+        size_t top = std::max_element(power.begin() + 1, power.end()) - power.begin();
+        double hz = (double)top * clip.frequency / SPECTRUM_SIZE;
+        EXPECT_NEAR(hz, c.hz, c.hz * 0.03) << c.name << ": the loudest pitch";
+    }
+}
+
 TEST(Tools, VekmusicRefusesBrokenScoresNamingTheLine)
 {
     const struct {
@@ -990,6 +1058,10 @@ TEST(Tools, VekmusicRefusesBrokenScoresNamingTheLine)
         {"envelope backwards", 2, "instrument lead env=0:0,5:64,3:0", "in.txt:2: instrument lead: env"},
         {"two sustains", 2, "instrument lead env=0:0*,5:64*", "in.txt:2: instrument lead: env"},
         {"instrument twice", 3, "instrument lead", "in.txt:3: instrument lead is defined twice"},
+        {"a one-shot's rate that is no octave of 8363 Hz", 3, "instrument kick rate=22050",
+         "in.txt:3: instrument kick: rate is 33452, 16726 or 8363"},
+        {"a rate for a looped wave", 2, "instrument lead wave=square rate=16726 env=0:0,2:64*,10:0",
+         "in.txt:2: instrument lead: rate is for a one-shot"},
         {"bad layer key", 4, "  layer wave=sine colour=red", "in.txt:4: instrument kick: unknown layer key"},
         {"layer out of range", 4, "  layer len=100", "in.txt:4: instrument kick: len must be"},
         {"unknown instrument", 5, "track m leed", "in.txt:5: track m: unknown instrument"},

@@ -334,10 +334,11 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
         {"an Ogg Vorbis start song cut short",
          [] {
              std::ifstream in(VEK_DEMO_DIR "/MUSIC/SPRING.OGG", std::ios::binary);
-             put("MUSIC/CUT.OGG", std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 5000));
+             // cut in the page of the headers, whose size is the encoder's, not the music's
+             put("MUSIC/CUT.OGG", std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 3000));
              put("gamedata/game.ini", "[startup]\nstartsong = CUT.OGG\nstartmap = TEST.VEK\n");
          },
-         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 3767 (4259 bytes needed, 1233 left)"}},
+         {"gamedata/game.ini:2:13: error: the start song \"CUT.OGG\": MUSIC/CUT.OGG: cannot load the song: Ogg Vorbis song refused: cut short in an Ogg page at byte 58 (3709 bytes needed, 2942 left)"}},
         {"a misspelt key, so the default start map",
          [] { put("gamedata/game.ini", "[startup]\nstartsong = SONG.XM\nstartmapp = TEST.VEK\n"); }, {"gamedata/game.ini:1:1: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file", "gamedata/game.ini:3:1: warning: the game reads no key \"startmapp\" in [startup] of gamedata/game.ini (it reads [startup] startsong, [startup] startmap, [startup] id, [startup] title)"}},
         {"an id that is not one folder name",
@@ -349,6 +350,8 @@ TEST(Veklint, StartUpSettingsMapsAndEffectsAreLoadedAsTheGameLoadsThem)
           "gamedata/game.ini: error: the start song \"DESERT.XM\": MUSIC/DESERT.XM: cannot load the song: cannot open: No such file or directory",
           "gamedata/game.ini: error: the game cannot start on \"WORLD1.VEK\": MAPS/WORLD1.VEK: cannot open map file"}},
         {"a setting that is no number", [] { put("gfx.ini", "[graphics]\nfullscreen = yes\n"); }, {"gfx.ini:2:14: warning: [graphics] fullscreen \"yes\" is read as the number 0"}},
+        {"every key of gfx.ini the game reads, the scale and the text speed too",
+         [] { put("gfx.ini", "[graphics]\nscanlines = 2\nfullscreen = 0\nscale = 3\ntextspeed = box\n"); }, {}},
         {"songs are tried with the sound turned off",
          [] {
              put("soundsys.ini", "[music]\ndisable = 1\n");

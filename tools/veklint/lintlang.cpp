@@ -49,6 +49,8 @@ void Lint::tabletexts()
                          "party member " + std::to_string(k + 1) + ": the name", -1});
     for (int k = 0; menuwords[k]; k++)
         texts.push_back({menuwords[k], "", 0, "the game menu", -1});
+    for (int k = 0; k < noptionwords; k++)
+        texts.push_back({optionwords[k], "", 0, "the options screen", -1});
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const Linttext& t) { return t.id.empty(); }),
                 texts.end());
 }

@@ -17,8 +17,8 @@
 enum {
     LOOPCYCLE = 256,    // samples in one cycle of a looped wave
     LOOPRELNOTE = 36,   // so that C-4 sounds at 261 Hz (8363 Hz x 8 / 256)
-    SHOTRATE = 33452,   // a one-shot is rendered at 8363 Hz x 4 ...
-    SHOTRELNOTE = 24,   // ... and so sounds at its own pitch on C-4
+    SHOTRATE = 33452,   // a one-shot is rendered at 8363 Hz x 4 (its rate= may
+    SHOTLOWEST = 8363,  // say x 2 or x 1) and sounds at its own pitch on C-4
     NOISECYCLES = 64,   // a noise loop lasts as long as 64 cycles of a wave
 };
 
@@ -173,6 +173,8 @@ int Score::instrument(const std::vector<std::string>& words)
     in.note = notenamed("C-4");
     in.base = in.note;
     in.xm.volume = 48;
+    in.rate = 0;
+    in.line = lineno;
     for (size_t i = 2; i < words.size(); i++)
         if (instrumentkey(in, words[i]))
             return 1;
@@ -257,6 +259,15 @@ static int setbase(Scoreinstrument& in, const std::string& v, std::string& why)
     return setnote(in.base, v, why);
 }
 
+// rate=HZ: a one-shot rendered at half or a quarter of the usual rate is
+// half or a quarter of the size, for a sound with nothing high in it.
+static int setrate(Scoreinstrument& in, const std::string& v, std::string& why)
+{
+    int r = setlong(in.rate, v, SHOTLOWEST, SHOTRATE, why);
+    why = "is 33452, 16726 or 8363 (Hz)";
+    return r || (in.rate != SHOTRATE && in.rate != SHOTRATE / 2 && in.rate != SHOTLOWEST);
+}
+
 // env=TICK:VOLUME,TICK:VOLUME*,... (the point marked * is held until key off)
 static int setenv(Scoreinstrument& in, const std::string& v, std::string& why)
 {
@@ -316,6 +327,7 @@ static const struct {
     {"wave", setwave},   {"duty", setduty},       {"harmonics", setharmonics}, {"chorus", setchorus},
     {"volume", setvolume}, {"pan", setpan},       {"tune", settune},           {"fade", setfade},
     {"note", setplayed}, {"base", setbase},       {"env", setenv},             {"vibrato", setvibrato},
+    {"rate", setrate},
 };
 
 int Score::instrumentkey(Scoreinstrument& in, const std::string& word)
@@ -552,16 +564,22 @@ void Score::makesample(Scoreinstrument& in)
     Xminstrument& xm = in.xm;
     if (in.layers.empty()) {
         int cycles = in.wave == WAVE_NOISE ? NOISECYCLES : std::max(1, in.chorus);
-        synth.loop(in.wave, in.duty, in.harmonics, cycles, in.chorus, LOOPCYCLE * cycles, sound);
+        // A chorus loop is long: its cycles take half the samples, played at
+        // half the rate to keep the pitch, when its overtones fit in them.
+        int half = in.chorus && in.wave != WAVE_NOISE && in.harmonics < LOOPCYCLE / 4;
+        synth.loop(in.wave, in.duty, in.harmonics, cycles, in.chorus, (LOOPCYCLE >> half) * cycles, sound);
         xm.looptype = 1;
         xm.loopfrom = 0;
         xm.looplen = (int)sound.size();
-        xm.relnote = LOOPRELNOTE;
+        xm.relnote = LOOPRELNOTE - 12 * half;
     } else {
+        int rate = in.rate ? in.rate : SHOTRATE;
         for (const Synthlayer& l : in.layers)
-            synth.render(l, SHOTRATE, sound);
+            synth.render(l, rate, sound);
         xm.looptype = 0;
-        xm.relnote = SHOTRELNOTE - (in.base - notenamed("C-4"));
+        xm.relnote = -(in.base - notenamed("C-4"));
+        for (; rate > SHOTLOWEST; rate /= 2)
+            xm.relnote += 12;
     }
     normalise(sound, 0.9, xm.data);
 }
@@ -580,6 +598,10 @@ int Score::finish()
     }
     song.instruments.clear();
     for (Scoreinstrument& in : instruments) {
+        lineno = in.line;
+        if (in.rate && in.layers.empty())
+            return fail("instrument %s: rate is for a one-shot (one with layer lines below it)", in.name);
+        lineno = 0;
         makesample(in);
         song.instruments.push_back(in.xm);
     }

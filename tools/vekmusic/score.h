@@ -17,6 +17,8 @@ public:
     int chorus;  // cycles in the chorus loop (0: a plain one-cycle loop)
     int note;    // the note played when a track names the instrument itself
     int base;    // the note a one-shot's layers sound at their own pitch
+    int rate;    // a one-shot's sample rate: 33452, 16726 or 8363 Hz (0: 33452)
+    int line;    // the score's line that defines it
     std::vector<Synthlayer> layers; // a one-shot (drum) when there are any
 };
 
