@@ -192,6 +192,31 @@ for l in C demo; do
     same "loaded-$l" "saved-$l" "the German save loaded in $l"
 done
 
+# The options screen's language row, under the controls: a click takes the
+# next language the game has, at once, kept in the player's own gfx.ini,
+# and the game starts in it again; after the last, the game's own words.
+rm -f "$tmp"/game/lang/*.po
+cp "$VEK_DATA/lang/de.po" "$tmp/game/lang/demo.po"
+cfg=$tmp/config
+optionsrun() { # NAME CLICKS [ARGS]: F2, CLICKS clicks on the language row, then the menu
+    local name=$1 n=$2; shift 2
+    { printf '1 F2\n1\n'; for k in $(seq "$n"); do click 100 158; done; printf '1 ESC\n1\n1 ESC\n1\n'; } > "$tmp/opt.in"
+    XDG_CONFIG_HOME=$cfg "$VEK" --headless --input "$tmp/opt.in" --ticks "$(ticks "$tmp/opt.in")" \
+        --screenshot "$tmp/$name.png" "$@" "$tmp/game" 2> "$tmp/$name.err" || fail "$name: $(cat "$tmp/$name.err")"
+}
+optionsrun menu-C 0 --lang C
+optionsrun menu-demo 0 --lang demo
+optionsrun chose-demo 1
+same chose-demo menu-demo "the language chosen on the options screen"
+grep -qx 'language = demo' "$cfg/vek/game/gfx.ini" || fail "the choice kept: $(cat "$cfg/vek/game/gfx.ini")"
+optionsrun again-demo 0
+same again-demo menu-demo "the chosen language after a restart"
+optionsrun chose-C 1
+same chose-C menu-C "after the last language, the game's own words"
+grep -qx 'language = C' "$cfg/vek/game/gfx.ini" || fail "the choice kept: $(cat "$cfg/vek/game/gfx.ini")"
+optionsrun over-C 0 --lang demo
+same over-C menu-demo "--lang over the chosen language"
+
 # veklint: the template holds every text with where it stands, gettext's
 # own tools take it, and a translation is checked against the game's texts.
 cd "$VEK_BUILD"
