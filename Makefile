@@ -31,7 +31,7 @@ build: deps
 	@$(MAKE) --no-print-directory all
 
 play: build
-	./build/vek data
+	./build/vek build/demo
 
 build-test: deps
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON >/dev/null
@@ -53,7 +53,8 @@ test-arm64: $(NATIVE)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
 
 # What a distribution takes: the Debian package built from the committed
-# tree, checked and played; the program built in two folders, the same.
+# tree, checked and played; a read-only tree built outside itself, two
+# builds at once, the programs of different folders the same.
 test-packaging:
 	@./tools/install-deps deb
 	./tests/packaging/debian.sh
@@ -78,13 +79,14 @@ web-deps:
 
 build-web: $(NATIVE) web-deps
 	@./tools/deps-from-source web build-web/deps
-	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) >/dev/null
 	@cmake --build build-web -j $(JOBS)
 
-# The demo's page, or GAME's (its files made again from its sources first).
+# The demo's page (the demo NATIVE built), or GAME's (its files made again
+# from its sources first).
 web: build-web
 	@$(if $(GAME),./$(NATIVE)/veknew build "$(GAME)")
-	@cmake -DGAME="$(if $(GAME),$(GAME),data)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
+	@cmake -DGAME="$(if $(GAME),$(GAME),$(NATIVE)/demo)" -DTITLE="$(if $(GAME),$(notdir $(abspath $(GAME))),The silent spring)" \
 		-DBUILD=build-web -DOUT="$(WEB_OUT)" -P web/page.cmake
 
 test-web: web
@@ -94,12 +96,13 @@ test-web: web
 # Allegro, DUMB, libpng, zlib and tinyxml2 built from Debian's original
 # tarballs, the demo's files made by NATIVE's tools; the zip a player
 # unpacks (the programs beside the demo game) in build-windows/vek-windows.zip.
-# `make test-windows` plays it under wine.
+# `make test-windows` plays it under wine, and runs the unit tests built for
+# Windows there (the recorded frame-hash walks among them).
 windows: $(NATIVE)
 	@./tools/install-deps windows
 	@./tools/deps-from-source windows build-windows/deps
 	@cmake -S . -B build-windows/build -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/cross/windows.cmake \
-		-DVEK_DEPS=$(CURDIR)/build-windows/deps -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) -DBUILD_TESTING=OFF \
+		-DVEK_DEPS=$(CURDIR)/build-windows/deps -DVEK_HOST_TOOLS=$(CURDIR)/$(NATIVE) -DBUILD_TESTING=ON \
 		-DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_DATADIR=. >/dev/null
 	@cmake --build build-windows/build -j $(JOBS)
 	@rm -rf build-windows/vek build-windows/vek-windows.zip
@@ -107,7 +110,7 @@ windows: $(NATIVE)
 	@cd build-windows && zip -qr vek-windows.zip vek
 
 test-windows: windows
-	bash tests/windows/run.sh build-windows/vek-windows.zip $(NATIVE)
+	bash tests/windows/run.sh build-windows/vek-windows.zip $(NATIVE) build-windows/build/tests/vektests.exe
 
 bench: build
 	./build/bench/vekbench

@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 VEK=$build/vek
-VEK_DATA=$here/data
+VEK_DATA=$build/demo
 for tool in pulseaudio parec strace Xvfb python3; do
     command -v "$tool" > /dev/null || { echo "sound.sh needs $tool (apt-get install pulseaudio pulseaudio-utils strace xvfb python3)" >&2; exit 1; }
 done

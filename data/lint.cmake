@@ -3,4 +3,4 @@
 # that is not there) fails the test run; so does a text its German
 # translation (lang/de.po) lacks, a stale entry there, or a letter of either
 # that the font cannot draw.
-add_test(NAME veklint.demo COMMAND veklint --werror ${CMAKE_SOURCE_DIR}/data)
+add_test(NAME veklint.demo COMMAND veklint --werror ${VEK_DEMO_DIR})

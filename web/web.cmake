@@ -2,9 +2,10 @@
 # device layer (src/shell/Web.cpp) in place of the desktop's, over Allegro,
 # DUMB, libpng, zlib, libogg and libvorbis built for wasm by tools/deps-from-source into
 # VEK_DEPS; the program (vek.js, vek.wasm: web/page.cmake makes its page);
-# and the recorded frame-hash walks built for wasm, run under node.
+# and the recorded frame-hash walks built for wasm, run under node, which
+# play the demo of the native build VEK_HOST_TOOLS.
 set(VEK_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Allegro, DUMB, libpng, zlib, libogg and libvorbis built for the web")
-set(VEK_DEMO_DIR ${CMAKE_SOURCE_DIR}/data)
+set(VEK_DEMO_DIR ${VEK_HOST_TOOLS}/demo)
 
 # Header-only nlohmann-json from Debian, seen without the rest of /usr/include.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hostheaders)
@@ -42,12 +43,9 @@ target_link_libraries(vek PRIVATE vekcore)
 target_link_options(vek PRIVATE -sENVIRONMENT=web -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,UTF8ToString)
 
-# GoogleTest from the sources Debian ships with it, for the wasm tests.
-set(gtest /usr/src/googletest/googletest)
-add_library(webgtest STATIC ${gtest}/src/gtest-all.cc ${gtest}/src/gtest_main.cc)
-target_include_directories(webgtest PUBLIC ${gtest}/include PRIVATE ${gtest})
+include(${CMAKE_SOURCE_DIR}/tests/gtest.cmake)
 add_executable(vekwebtests ${CMAKE_SOURCE_DIR}/tests/unit/framehash_test.cpp ${CMAKE_SOURCE_DIR}/tests/unit/testgame.cpp)
-target_link_libraries(vekwebtests PRIVATE vekcore webgtest)
+target_link_libraries(vekwebtests PRIVATE vekcore vekgtest)
 target_compile_definitions(vekwebtests PRIVATE VEK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
   VEK_BUILD_DIR="${CMAKE_BINARY_DIR}")
 # Under node the tests read and write the machine's files.

@@ -138,6 +138,18 @@ int writefile(const char* path, const std::vector<unsigned char>& data, const ch
     return what ? -1 : synced ? 0 : 1;
 }
 
+std::string besideprogram(const char* const folders[], int n, const char* inside)
+{
+    std::string bin = programfolder();
+    if (bin.empty())
+        return folders[n - 1];
+    struct stat st;
+    for (int k = 0; k < n; k++)
+        if (stat((bin + folders[k] + "/" + inside).c_str(), &st) == 0)
+            return bin + folders[k];
+    return bin + folders[n - 1];
+}
+
 #ifdef _WIN32
 
 const char* const programsuffix = ".exe";

@@ -23,6 +23,12 @@ const char* lastpart(const char* path);
 // system does not say.
 std::string programfolder();
 
+// Of the folders named relative to the program's own folder (each without
+// a separator at its end), the first that holds inside, with the program's
+// folder before it; the last of them when none does, or alone when the
+// system does not say where the program lies.
+std::string besideprogram(const char* const folders[], int n, const char* inside);
+
 // The player's own folders: settings ($XDG_CONFIG_HOME, else ~/.config) and
 // data such as saves ($XDG_DATA_HOME, else ~/.local/share); on Windows both
 // are %APPDATA%. "" when nothing names one. Nothing here makes them.

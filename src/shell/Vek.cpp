@@ -285,17 +285,13 @@ static int isdir(const char* path)
 }
 
 // The demo game: the one installed beside the program (PREFIX/share/vek/demo
-// for PREFIX/bin/vek), else the one the build made (data/ of the sources, for
-// the program in its build folder), both found from where the program lies.
+// for PREFIX/bin/vek), else the one the build made (demo/ in the build
+// folder, for the program in its build folder), both found from where the
+// program lies.
 static std::string demodir()
 {
-    std::string bin = programfolder();
-    if (bin.empty())
-        return VEK_DEMO_FROM_BUILD;
-    for (const char* demo : {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD})
-        if (isdir((bin + demo + "/gamedata").c_str()))
-            return bin + demo;
-    return bin + VEK_DEMO_FROM_BUILD;
+    static const char* const demos[] = {VEK_DEMO_FROM_BIN, VEK_DEMO_FROM_BUILD};
+    return besideprogram(demos, 2, "gamedata");
 }
 
 // Start-up from the game folder on: tables, the game library and screen,

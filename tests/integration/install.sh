@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installed like a program: cmake --install into a scratch prefix puts the
-# program, the tools, the demo's built files (not its sources), the docs,
-# the man pages and the menu entry with its icon in place. The installed
+# program, the tools, the demo's built files (not its sources, which lie
+# beside it for veknew new), the docs, the man pages and the menu entry
+# with its icon in place. The installed
 # vek, started from another folder without a game folder, plays the
 # installed demo; as a player who cannot write there it saves into the XDG
 # data folder, says so once, and loads from there, as veksave --slot finds;
@@ -29,7 +30,18 @@ done
 sources=$(cd "$demo" && find . \( -name '*.txt' -o -name '*.tmx' -o -name '*.tsx' -o -name '*.score' \
     -o -name '*.sfx' -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.png' -o -name saves \) | sort)
 expect "sources in the installed demo" "$sources" ""
-for doc in README.md saves.md controls.ini; do
+# Beside it, the demo's sources: the installed veknew new starts a game from
+# them (from a folder that holds no game, far from the build), and it plays.
+for f in art/font.txt art/palette.txt art/town.txt tiled/collision.tsx sound/effects.sfx sound/town.score \
+    gamedata/players.txt gfx.ini; do
+    [ -s "$prefix/share/vek/demo-sources/$f" ] || fail "the installed demo's sources have no $f"
+done
+mkdir "$tmp/author"
+(cd "$tmp/author" && "$prefix/bin/veknew" new started > "$tmp/new.log" 2>&1) ||
+    fail "the installed veknew new failed: $(cat "$tmp/new.log")"
+"$prefix/bin/vek" --headless --ticks 20 "$tmp/author/started" > "$tmp/new.log" 2>&1 ||
+    fail "the game the installed veknew started does not play: $(cat "$tmp/new.log")"
+for doc in README.md LICENSE saves.md controls.ini; do
     [ -s "$prefix/share/doc/vek/$doc" ] || fail "share/doc/vek/$doc is not installed"
 done
 

@@ -45,6 +45,7 @@ cd "$tmp"
 # A new game whose making fails half way (here its first tool) leaves nothing.
 mkdir "$tmp/tools"
 cp "$new" "$tmp/tools/veknew"
+ln -s "$VEK_DATA" "$tmp/tools/demo"  # the demo's sources beside it, as in a build folder
 printf '#!/bin/sh\necho "vekart: broken" >&2\nexit 1\n' > "$tmp/tools/vekart"
 chmod +x "$tmp/tools/vekart"
 refuse "a new game whose tool fails" 1 "cannot make Tiled's tileset" "$tmp/tools/veknew" new "$tmp/half"
@@ -59,6 +60,34 @@ expect "a rebuild with nothing changed" "$("$new" build "$tmp/pictured")" ""
 touch "$tmp/pictured/tiled/beach.png"
 expect "a rebuild after the picture changed" "$("$new" build "$tmp/pictured")" \
     "veknew: tmx2vek $tmp/pictured/tiled/start.tmx $tmp/pictured/MAPS/START.VEK"
+
+# Built into a folder of its own (--out), the game folder is only read, as
+# a read-only source tree is: the copy takes its files but those the build
+# makes (here left from a build in place, made again) and its saves, and
+# a later build copies and makes only what changed.
+cp -a "$tmp/game" "$tmp/src"
+mkdir "$tmp/src/saves"; echo "a save" > "$tmp/src/saves/slot1.sav"
+listing() { (cd "$1" && find . -type f -printf '%p %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+listing "$tmp/src" > "$tmp/src.before"
+chmod -R a-w "$tmp/src"
+out=$("$new" build "$tmp/src" --out "$tmp/built") || fail "a build with --out failed"
+grep -qxF "veknew: tmx2vek $tmp/built/tiled/start.tmx $tmp/built/MAPS/START.VEK" <<< "$out" ||
+    fail "the map was not made in the out folder: $out"
+listing "$tmp/src" > "$tmp/src.after"
+cmp -s "$tmp/src.before" "$tmp/src.after" || fail "a build with --out changed its game folder: $(diff "$tmp/src.before" "$tmp/src.after")"
+for f in MAPS/START.TXT gamedata/game.ini gfx.ini art/tiles.txt MAPS/START.VEK GFX/TILES.PCX sfx/select.wav; do
+    [ -s "$tmp/built/$f" ] || fail "the out folder has no $f"
+done
+[ ! -e "$tmp/built/saves" ] || fail "the saves were copied into the out folder"
+[ -w "$tmp/built/gfx.ini" ] || fail "the copy of a read-only source cannot be written"
+expect "a build with --out, nothing changed" "$("$new" build "$tmp/src" --out "$tmp/built")" ""
+chmod u+w "$tmp/src/MAPS" "$tmp/src/MAPS/START.TXT" "$tmp/src/art" "$tmp/src/art/back.txt"
+echo "=EOF=" > "$tmp/src/MAPS/START.TXT"
+echo "clear 1" >> "$tmp/src/art/back.txt"
+expect "a build with --out after two sources changed" "$("$new" build "$tmp/src" --out "$tmp/built")" \
+    "veknew: vekart draw $tmp/built/art/back.txt $tmp/built/GFX/BACK.PCX"
+cmp -s "$tmp/src/MAPS/START.TXT" "$tmp/built/MAPS/START.TXT" || fail "a changed script was not copied again"
+chmod -R u+w "$tmp/src"
 
 # A built file whose source is gone is named, and left.
 cp -a "$tmp/game" "$tmp/gone"

@@ -74,7 +74,7 @@ std::vector<Walk> walks()
     const char* maps[] = {"TOWN.VEK", "WORLD.VEK", "HOUSE.VEK", "GROVE.VEK"};
     for (int m = 0; m < 4; m++)
         for (int s = 0; s < 3; s++) {
-            std::string name = std::string(maps[m], strchr(maps[m], '.')) + "_lines" + std::to_string(s);
+            std::string name = std::string(maps[m], strchr(maps[m], '.') - maps[m]) + "_lines" + std::to_string(s);
             for (char& c : name)
                 c = tolower(c);
             all.push_back({name, maps[m], s, (m * 3 + s) % 6, patterns[(m + s) % 3]});

@@ -13,19 +13,33 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 std::string scratch;
 
+// A new folder of this process's own in the system's temporary folder ("" if
+// none can be made).
+std::string newscratch()
+{
+    std::error_code failed;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(failed);
+    for (int n = 0; !failed && n < 100; n++) {
+        std::filesystem::path p = temp / ("vektest." + std::to_string(getpid()) + "." + std::to_string(n));
+        if (std::filesystem::create_directory(p, failed))
+            return p.string();
+    }
+    return "";
+}
+
 class Testgame : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vektest.XXXXXX";
-        scratch = mkdtemp(tmpl);
         std::error_code failed;
+        scratch = newscratch();
+        ASSERT_FALSE(scratch.empty()) << "no folder of its own for the test game in the system's temporary folder";
         std::filesystem::copy(VEK_DEMO_DIR, scratch, std::filesystem::copy_options::recursive, failed);
         ASSERT_FALSE(failed) << "could not copy " VEK_DEMO_DIR " to " << scratch << ": " << failed.message();
         ASSERT_EQ(vekheadless(scratch.c_str()), 0) << "the demo game did not start in " << scratch;
@@ -41,7 +55,9 @@ public:
     }
     void TearDown() override
     {
+        // Out of it first: Windows removes no folder that is a current one.
         std::error_code failed;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(failed), failed);
         std::filesystem::remove_all(scratch, failed);
         if (failed)
             fprintf(stderr, "could not remove %s\n", scratch.c_str());
@@ -121,23 +137,6 @@ void writefile(const std::string& name, const std::string& content)
     std::ofstream out(scratch + "/" + name, std::ios::binary);
     out << content;
     ASSERT_TRUE(out.good()) << "could not write " << name;
-}
-
-Filelimit::Filelimit(long bytes)
-{
-    rlimit r;
-    getrlimit(RLIMIT_FSIZE, &r);
-    old = (long)r.rlim_cur;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-}
-
-Filelimit::~Filelimit()
-{
-    rlimit r;
-    getrlimit(RLIMIT_FSIZE, &r);
-    r.rlim_cur = (rlim_t)old;
-    setrlimit(RLIMIT_FSIZE, &r);
 }
 
 std::vector<std::string> filesin(const std::string& folder)

@@ -1,12 +1,16 @@
 #!/bin/bash
 # The Windows zip played under wine, as a player unpacks it: the recorded
-# walkthroughs give the native program's last frame and state; in a window
+# walkthroughs give the native program's last frame and state; the unit
+# tests built for Windows pass, each recorded frame-hash walk (in a process
+# of its own, as the walks need) giving the hashes recorded natively; in a window
 # (Xvfb and wine's own desktop) the arrow keys walk; and with the game's
 # folder read-only a save made from the menu goes to %APPDATA% and loads.
-# usage: run.sh ZIP NATIVE (a native build folder, whose vek is the reference)
+# usage: run.sh ZIP NATIVE TESTS (a native build folder, whose vek is the
+# reference; the unit tests' vektests.exe of the Windows build)
 set -euo pipefail
 ZIP=$(realpath "$1")
 NATIVE=$(realpath "$2")
+TESTS=$(realpath "$3")
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 source "$HERE/fixtures/saves/clicks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -57,6 +61,27 @@ for script in "$HERE"/fixtures/scripts/adventure_*.txt; do
     same "$tmp/$name.native.json" "$tmp/$name.json" || fail "$name: the state differs from the native one"
     echo "ok: $name, $n ticks, as the native program"
 done
+
+# The unit tests: every frame-hash walk alone, two at a time, then the rest
+# in one process.
+mkdir -p "$tmp/unit"
+cd "$tmp/unit"
+walks=$(wine "$TESTS" --gtest_list_tests 2>/dev/null | tr -d '\r' |
+    awk '/^[^ ]/ { suite = $1 } /^  / && suite ~ /Framehash/ { print suite $1 }') ||
+    fail "the Windows unit tests do not start under wine"
+[ "$(wc -w <<< "$walks")" -ge 15 ] || fail "the Windows unit tests list only these walks: $walks"
+unitwalk() {
+    mkdir -p "$tmp/unit/$1" && cd "$tmp/unit/$1"
+    if wine "$TESTS" --gtest_filter="$1" > log 2>&1; then echo "ok: $1"; else echo "FAIL: $1"; cat log; fi
+}
+export -f unitwalk
+export TESTS tmp
+results=$(printf '%s\n' $walks | xargs -P 2 -I{} bash -c 'unitwalk "{}"')
+grep -q '^FAIL' <<< "$results" && fail "a walk under wine differs from the recorded one: $results"
+echo "ok: the $(wc -w <<< "$walks") frame-hash walks under wine, every tick as recorded"
+wine "$TESTS" --gtest_filter='-*Framehash*' > "$tmp/unit/rest.log" 2>&1 ||
+    fail "the unit tests under wine: $(grep -A8 'FAILED\|Failure' "$tmp/unit/rest.log" | head -60)"
+echo "ok: the other unit tests under wine: $(grep -o '[0-9]* tests\? from [0-9]* test suites ran' "$tmp/unit/rest.log")"
 
 # In a window on wine's own desktop (which gives the game the keyboard's
 # focus without a window manager), the right arrow held walks the player.

@@ -1,6 +1,7 @@
 // veknew build: which tool makes which game file from which source, by the
 // folders of a game folder, each run only when its files are missing or
-// older than what they are made from (the sources it reads and the tool).
+// older than what they are made from (the sources it reads and the tool);
+// with --out, into a folder of its own that takes a copy of the sources.
 #include "veknew.h"
 #include "shell/Platform.h"
 #include <algorithm>
@@ -133,11 +134,9 @@ void leftover(const fs::path& game)
     fflush(stdout);
 }
 
-} // namespace
-
-int buildgame(const std::string& dir)
+// The runs of the tools that make a game folder's files from its sources.
+std::vector<Step> plan(const fs::path& game)
 {
-    fs::path game(dir);
     std::vector<Step> steps;
     std::vector<fs::path> art = sources(game / "art", ".txt"), tilesets = sources(game / "tiled", ".tsx");
     std::set<std::string> includes = included(art);
@@ -206,7 +205,59 @@ int buildgame(const std::string& dir)
                 s.outputs.push_back(game / "sfx" / line.substr(7, line.find(' ', 7) - 7));
         steps.push_back(s);
     }
-    for (const Step& s : steps)
+    return steps;
+}
+
+// Copies into out every file of the game folder src except those the build
+// makes (and saved games), with its time, so that a copy is as old as its
+// source and a file made from it is made again only when the source
+// changes; a copy whose size and time are those of its source is left.
+int copysources(const fs::path& src, const fs::path& out)
+{
+    std::set<fs::path> made;
+    for (const Step& s : plan(src))
+        for (const fs::path& o : s.outputs)
+            made.insert(o.lexically_relative(src));
+    std::error_code ec, walked;
+    fs::path outside = fs::weakly_canonical(out, ec);
+    for (fs::recursive_directory_iterator walk(src, walked), end; !walked && walk != end; walk.increment(walked)) {
+        fs::path rel = walk->path().lexically_relative(src);
+        if (walk->is_directory() && (rel == "saves" || fs::weakly_canonical(walk->path(), ec) == outside)) {
+            walk.disable_recursion_pending();
+            continue;
+        }
+        if (!walk->is_regular_file() || made.count(rel))
+            continue;
+        fs::path to = out / rel;
+        fs::file_time_type t = walk->last_write_time(ec);
+        if (fs::exists(to) && fs::file_size(to, ec) == walk->file_size(ec) && when(to) == t)
+            continue;
+        fs::create_directories(to.parent_path(), ec);
+        if (!fs::copy_file(walk->path(), to, fs::copy_options::overwrite_existing, ec)) {
+            fprintf(stderr, "veknew: %s: cannot copy it to %s: %s\n", walk->path().string().c_str(), to.string().c_str(),
+                    ec.message().c_str());
+            return 1;
+        }
+        // A source that may not be written (a read-only tree) gives a copy
+        // that may: the next build replaces it.
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::last_write_time(to, t, ec);
+    }
+    if (walked) {
+        fprintf(stderr, "veknew: %s: cannot read the folder: %s\n", src.string().c_str(), walked.message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int buildgame(const std::string& dir, const std::string& out)
+{
+    if (!out.empty() && copysources(dir, out))
+        return 1;
+    fs::path game(out.empty() ? dir : out);
+    for (const Step& s : plan(game))
         if (stale(s) && run(s))
             return 1;
     leftover(game);

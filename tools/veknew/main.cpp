@@ -51,6 +51,8 @@ int main(int argc, char** argv)
         return startgame(argv[2]);
     if (mode == "build" && argc == 3)
         return buildgame(argv[2]);
+    if (mode == "build" && argc == 5 && strcmp(argv[3], "--out") == 0)
+        return buildgame(argv[2], argv[4]);
     if (mode == "map" && (argc == 5 || argc == 6))
         return addmap(argv[2], argv[3], atoi(argv[4]), argc == 6 ? argv[5] : "");
     if (mode == "entity" && argc >= 6)

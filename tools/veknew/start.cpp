@@ -1,9 +1,11 @@
 // veknew new: a new game folder. The font, the sprite sheet, the town's tile
 // sheet, the collision tileset, the effects, a song, the settings and the
-// party come from the project's own sources; the first map, its script (a
-// sign that speaks) and the start are written here. Then it is built.
+// party come from the demo game's sources (installed beside the program, or
+// the build's copy of them); the first map, its script (a sign that speaks)
+// and the start are written here. Then it is built.
 // veknew map adds a room to paint, veknew entity an entity to a map.
 #include "veknew.h"
+#include "shell/Platform.h"
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The demo game's sources: PREFIX/share/vek/demo-sources for PREFIX/bin/veknew,
+// else the build's demo (which holds them), found from where veknew lies.
+fs::path demosources()
+{
+    static const char* const places[] = {VEK_SOURCES_FROM_BIN, VEK_DEMO_FROM_BUILD};
+    return besideprogram(places, 2, "art/font.txt");
+}
 
 // Copied from the demo game's sources: where from, and where to.
 const struct {
@@ -176,7 +186,7 @@ int write(const fs::path& p, const std::string& text)
 int writegame(const fs::path& game)
 {
     std::error_code ec;
-    fs::path demo(VEK_DEMO_DIR);
+    fs::path demo = demosources();
     for (const auto& c : copies) {
         fs::create_directories((game / c.to).parent_path(), ec);
         if (!fs::copy_file(demo / c.from, game / c.to, ec)) {

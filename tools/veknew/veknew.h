@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-// Makes the game files of the game folder dir from its sources; 0, or 1
-// after the one line of the tool that failed.
-int buildgame(const std::string& dir);
+// Makes the game files of the game folder dir from its sources; with out,
+// into out, which then holds dir's sources (copied when changed) and the
+// files made from them, and dir is only read. 0, or 1 after the one line of
+// the tool that failed.
+int buildgame(const std::string& dir, const std::string& out = "");
 
-// Writes a new game folder dir (which must not exist yet) from the
-// project's own sources and builds it; 0 or 1 with a message.
+// Writes a new game folder dir (which must not exist yet) from the demo
+// game's sources and builds it; 0 or 1 with a message.
 int startgame(const std::string& dir);
 
 // A new room tiled/name.tmx to paint in Tiled (floor: a tile of the
