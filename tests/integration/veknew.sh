@@ -111,4 +111,8 @@ id1=$(sed -n 's/^id=//p' "$tmp/one/quest/gamedata/game.ini")
 id2=$(sed -n 's/^id=//p' "$tmp/two/quest/gamedata/game.ini")
 [[ "$id1" =~ ^quest-[0-9a-f]{8}$ ]] || fail "the new game's id is '$id1', not quest- and eight hex digits"
 [ "$id1" != "$id2" ] || fail "two new games share the id $id1"
+# Its title, the window's, is its folder's name in printable ASCII.
+"$new" new "$tmp/one/Caf$(printf '\xc3\xa9') quest" > /dev/null 2>&1 || fail "veknew new with an accented name failed"
+expect "a new game's title" "$(sed -n 's/^title=//p' "$tmp/one/quest/gamedata/game.ini")" quest
+expect "an accented new game's title" "$(sed -n 's/^title=//p' "$tmp/one/Caf"*" quest/gamedata/game.ini")" "Caf- quest"
 echo "veknew: ok"

@@ -82,21 +82,39 @@ const char* const items =
 
 const char* const gameini =
     "# Where the game begins: the first song (under MUSIC/) and the first map\n"
-    "# (under MAPS/), read once at start-up; and the game's id, which names the\n"
-    "# player's folders for its saves and settings wherever the game is installed:\n"
-    "# keep it when the game moves, and give a copy that is another game its own.\n"
+    "# (under MAPS/), read once at start-up; the window's title; and the game's\n"
+    "# id, which names the player's folders for its saves and settings wherever\n"
+    "# the game is installed: keep it when the game moves, and give a copy that\n"
+    "# is another game its own.\n"
     "[startup]\n"
     "startsong=START.XM\n"
     "startmap=START.VEK\n";
+
+// The new game's folder name, at most 40 bytes of it.
+std::string gamename(const fs::path& game)
+{
+    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
+    return last.string().substr(0, 40);
+}
+
+// The title of a new game: its folder's name in printable ASCII, each other
+// letter (one UTF-8 sequence) as one '-'.
+std::string newtitle(const fs::path& game)
+{
+    std::string title;
+    for (char c : gamename(game))
+        if ((c & 0xc0) != 0x80)
+            title += c >= ' ' && c <= '~' ? c : '-';
+    return title;
+}
 
 // The id of a new game: the folder's name (letters, digits, '.', '_' and '-'
 // kept, others as '-') and eight random hex digits from the system, so that
 // no two games made anywhere share one.
 std::string newid(const fs::path& game)
 {
-    fs::path last = game.filename().empty() ? game.parent_path().filename() : game.filename();
-    std::string name = last.string().substr(0, 40), id;
-    for (char c : name)
+    std::string id;
+    for (char c : gamename(game))
         id += isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-' ? c : '-';
     if (id.empty() || id[0] == '.')
         id = "game" + id;
@@ -195,7 +213,7 @@ int writegame(const fs::path& game)
         }
     }
     if (write(game / "MAPS/START.TXT", startscript) || write(game / "gamedata/items.txt", items) ||
-        write(game / "gamedata/game.ini", gameini + ("id=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
+        write(game / "gamedata/game.ini", gameini + ("title=" + newtitle(game) + "\nid=" + newid(game) + "\n")) || write(game / "art/back.txt", background) ||
         write(game / "tiled/start.tmx", roommap("start", GRASS)))
         return 1;
     // Tiled's tileset of the tile sheet, made once: the author may edit it.
