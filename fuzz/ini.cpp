@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Controls c;
-    static const char* const startkeys[] = {"startsong", "startmap", "id", "title"};
-    static const Configsection start[] = {{"startup", startkeys, 4}};
+    static const char* const startkeys[] = {"startsong", "startmap", "id", "title", "codepage"};
+    static const Configsection start[] = {{"startup", startkeys, 5}};
     static std::string mine;
     fuzzgame();
     if (mine.empty()) {

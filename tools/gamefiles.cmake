@@ -4,6 +4,6 @@
 # Included by data/CMakeLists.txt for the installed demo and by
 # web/page.cmake for a game's web page.
 set(VEK_GAME_FILES gfx.ini soundsys.ini controls.ini)  # those of them it has
-set(VEK_GAME_FOLDERS gfx GFX sfx MUSIC)                 # whole
+set(VEK_GAME_FOLDERS gfx GFX sfx MUSIC lang)            # whole
 set(VEK_GAME_MAPS "*.VEK" "*.TXT")                      # in MAPS/
 set(VEK_GAME_TABLES "*.dat" "game.ini")                 # in gamedata/

@@ -17,6 +17,8 @@
 
 Gfx::Gfx()
 {
+    memset(glyph, 0, sizeof glyph);
+    memset(warned, 0, sizeof warned);
     boxh = 0;
     slow = 0;
     for (Particle& p : particles) {
@@ -64,6 +66,7 @@ int Gfx::init()
     myfont = loadfont("gfx/myfont.dat", "myfont");
     if (!myfont)
         return 1;
+    findglyphs();
     // The sprite sheet is the same for every map: it is read once, here.
     BITMAP* s = loadpicture("gfx/sprites.pcx");
     if (!s)

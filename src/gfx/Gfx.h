@@ -42,6 +42,12 @@ public:
     BITMAP* held;   // that picture, when a map load has put its background into buffer
     int holding;
     int redraw;     // the next frame shown sends every row to the screen
+    // Text is 8-bit, one byte a character of the font's code page; the
+    // font's glyph for byte b is its character b. Bytes the font has no
+    // glyph for are drawn as '?', each reported once.
+    unsigned char glyph[256]; // the font draws byte b
+    unsigned char warned[256];
+    char utf[1024];           // the text last made drawable, as the library reads text
 
     Gfx();
     int init();   // 0, or 1 with a message when the font or the sprite sheet cannot be loaded
@@ -67,6 +73,11 @@ public:
     void clearover();
     void dotext(int x, int y, const char* text);
     void dotext(int x, int y, const char* text, int number);
+    void findglyphs(); // glyph[] from the font's ranges
+    // The 8-bit text as the library draws it (its UTF-8), the bytes the font
+    // has no glyph for as '?'; at most 255 bytes of it. Valid until the next call.
+    const char* drawable(const char* text);
+    int textwidth(const char* text); // in the font, as dotext draws it
     void textbox(int mode, int x, int y, int w, int h);
     // Answer n (from 0) of a question, on its own line under the words the
     // box holds; returns the line's top row.

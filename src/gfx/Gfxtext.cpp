@@ -3,7 +3,10 @@
 // by one step a tick.
 #include "gfx/Gfx.h"
 #include "script/Vekscrpt.h"
+#include "shell/Names.h"
 #include "sound/Soundsys.h"
+#include <cstdio>
+#include <cstring>
 
 static int mask() { return makecol(255, 0, 255); }
 
@@ -31,18 +34,54 @@ void Gfx::clearover()
     erased(overlay, 0, 0, overlay->w - 1, overlay->h - 1);
 }
 
+void Gfx::findglyphs()
+{
+    memset(glyph, 0, sizeof glyph);
+    memset(warned, 0, sizeof warned);
+    for (int r = 0; myfont && r < get_font_ranges(myfont); r++)
+        for (int c = get_font_range_begin(myfont, r); c <= get_font_range_end(myfont, r) && c < 256; c++)
+            if (c >= 0)
+                glyph[c] = 1;
+}
+
+const char* Gfx::drawable(const char* text)
+{
+    char* out = utf;
+    for (int n = 0; text[n] && n < 255; n++) {
+        unsigned char b = (unsigned char)text[n];
+        if (!glyph[b]) {
+            if (!warned[b])
+                fprintf(stderr, "vek: the font has no character 0x%02x (in \"%s\"): it is drawn as ?\n", b,
+                        ::shown(text).text);
+            warned[b] = 1;
+            b = '?';
+        }
+        if (b < 0x80) {
+            *out++ = (char)b;
+        } else {
+            *out++ = (char)(0xc0 | b >> 6);
+            *out++ = (char)(0x80 | (b & 0x3f));
+        }
+    }
+    *out = 0;
+    return utf;
+}
+
+int Gfx::textwidth(const char* text) { return text_length(myfont, drawable(text)); }
+
 void Gfx::dotext(int x, int y, const char* text)
 {
-    textout_ex(overlay, myfont, text, x + 1, y + 1, makecol(64, 0, 0), -1);
-    textout_ex(overlay, myfont, text, x, y, makecol(255, 128, 128), -1);
+    const char* glyphs = drawable(text);
+    textout_ex(overlay, myfont, glyphs, x + 1, y + 1, makecol(64, 0, 0), -1);
+    textout_ex(overlay, myfont, glyphs, x, y, makecol(255, 128, 128), -1);
     drawn(overlay, y, y + text_height(myfont));
 }
 
 void Gfx::dotext(int x, int y, const char* text, int number)
 {
-    textprintf_ex(overlay, myfont, x + 1, y + 1, makecol(64, 0, 0), -1, "%s %d", text, number);
-    textprintf_ex(overlay, myfont, x, y, makecol(255, 128, 128), -1, "%s %d", text, number);
-    drawn(overlay, y, y + text_height(myfont));
+    char line[300];
+    snprintf(line, sizeof line, "%s %d", text, number);
+    dotext(x, y, line);
 }
 
 void Gfx::textbox(int mode, int x, int y, int w, int h)
@@ -62,13 +101,13 @@ void Gfx::textbox(int mode, int x, int y, int w, int h)
     } else if (mode == 0) {
         if (scripting.wordlen == 0)
             return;
-        int width = text_length(myfont, scripting.word);
+        int width = textwidth(scripting.word);
         if (textx + width > x + w - 4) {
             textx = x + 12;
             texty += 10;
         }
         dotext(textx, texty, scripting.word);
-        textx += width + text_length(myfont, " ");
+        textx += width + textwidth(" ");
     } else if (mode == -1) {
         if (boxh == h)
             soundsys.playSound("sfx/popdown.wav", 0);

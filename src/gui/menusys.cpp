@@ -10,12 +10,21 @@
 #include "shell/Settings.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
+#include "state/Lang.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// Every word the menu (and the map's loading note) draws through tr, for
+// the translators' template.
+const char* const menuwords[] = {
+    "Continue", "Characters", "Inventory", "Load/Save", "Exit", "Saved Game", "Empty Slot", "Load refused",
+    "Save failed", "Load", "Save", "HP:", "MP:", "LV:", "STR:", "DEX:", "WIS:", "More", "of", "Use", "Drop",
+    "Are you sure?", "OK?", "Loading...", nullptr,
+};
 
 namespace {
 
@@ -54,7 +63,7 @@ void mainmenu()
         gui.makearea(b.x1, b.y1, b.x2, b.y2, b.id);
     gfx.dobox(5, 5, 65, 56);
     for (const Button& b : items)
-        gfx.dotext(b.textx, b.texty, b.label);
+        gfx.dotext(b.textx, b.texty, tr(b.label));
     menusys.selected = 0;
     menusys.firstmember = 0;
     menusys.note[0] = 0;
@@ -69,13 +78,13 @@ void slotlist()
         gfx.dobox(100, 45 * i + 5, 200, 45 * i + 45);
     for (int i = 0; i < 4; i++) {
         buildfilename(i);
-        gfx.dotext(101, 45 * i + 5, exists(menusys.filename) ? "Saved Game" : "Empty Slot");
+        gfx.dotext(101, 45 * i + 5, tr(exists(menusys.filename) ? "Saved Game" : "Empty Slot"));
     }
     // Under the slots: why the last load or save failed, or nothing.
     gfx.clearover(100, 185, 220, 199);
     if (menusys.note[0]) {
         gfx.dobox(100, 185, 220, 199);
-        gfx.dotext(102, 187, menusys.note);
+        gfx.dotext(102, 187, tr(menusys.note));
     }
 }
 
@@ -88,8 +97,8 @@ void slotactions()
     gui.makearea(160, y, 190, y + 20, 2);
     gfx.dobox(110, y, 140, y + 20);
     gfx.dobox(160, y, 190, y + 20);
-    gfx.dotext(113, y + 3, "Load");
-    gfx.dotext(163, y + 3, "Save");
+    gfx.dotext(113, y + 3, tr("Load"));
+    gfx.dotext(163, y + 3, tr("Save"));
 }
 
 // Six members at a time; a larger party gets a "More" button below the
@@ -104,25 +113,25 @@ void characters()
         int top = 35 * n - 25;
         gui.makearea(80, top, 270, 35 * n + 7, n);
         gfx.dobox(80, top, 270, 35 * n + 7);
-        gfx.dotext(81, top, p.name);
-        gfx.dotext(190, top, "HP:", p.hp);
+        gfx.dotext(81, top, tr(p.name));
+        gfx.dotext(190, top, tr("HP:"), p.hp);
         gfx.dotext(235, top, "/", p.maxhp);
-        gfx.dotext(190, top + 10, "MP:", p.mp);
+        gfx.dotext(190, top + 10, tr("MP:"), p.mp);
         gfx.dotext(235, top + 10, "/", p.maxmp);
-        gfx.dotext(81, top + 10, "LV:", p.lv);
-        gfx.dotext(81, top + 20, "STR:", p.str);
-        gfx.dotext(140, top + 20, "DEX:", p.dex);
-        gfx.dotext(190, top + 20, "WIS:", p.wis);
+        gfx.dotext(81, top + 10, tr("LV:"), p.lv);
+        gfx.dotext(81, top + 20, tr("STR:"), p.str);
+        gfx.dotext(140, top + 20, tr("DEX:"), p.dex);
+        gfx.dotext(190, top + 20, tr("WIS:"), p.wis);
     }
     if (count <= MENUMEMBERS)
         return;
     gui.makearea(80, 220, 270, 236, MORE);
     gui.starthere(gui.areas.size() - 1);
     gfx.dobox(80, 220, 270, 236);
-    gfx.dotext(83, 223, "More");
+    gfx.dotext(83, 223, tr("More"));
     char shown[40];
     int last = menusys.firstmember + MENUMEMBERS < count ? menusys.firstmember + MENUMEMBERS : count;
-    snprintf(shown, sizeof shown, "%d-%d of %d", menusys.firstmember + 1, last, count);
+    snprintf(shown, sizeof shown, "%d-%d %s %d", menusys.firstmember + 1, last, tr("of"), count);
     gfx.dotext(190, 223, shown);
 }
 
@@ -132,7 +141,7 @@ void inventory()
     gfx.dobox(100, 5, 200, 213);
     for (int i = 0; i < INVSLOTS; i++) {
         int n = i + 1, y = 10 * n - 5;
-        gfx.dotext(102, y, slotitem(i).name);
+        gfx.dotext(102, y, tr(slotitem(i).name));
         if (gamevars.invcount[i])
             gfx.dotext(180, y, "", gamevars.invcount[i] + 1);
         gui.makearea(100, y, 200, 10 * n + 5, n);
@@ -151,12 +160,12 @@ void details()
 {
     const Item& item = slotitem(menusys.selected);
     gfx.dobox(70, 10, 300, 100);
-    gfx.dotext(71, 10, item.desc);
-    gfx.dotext(71, 20, item.desc2);
+    gfx.dotext(71, 10, tr(item.desc));
+    gfx.dotext(71, 20, tr(item.desc2));
     gfx.dobox(80, 70, 110, 90);
     gfx.dobox(260, 70, 290, 90);
-    gfx.dotext(86, 74, "Use");
-    gfx.dotext(263, 74, "Drop");
+    gfx.dotext(86, 74, tr("Use"));
+    gfx.dotext(263, 74, tr("Drop"));
     gui.makearea(80, 70, 110, 90, 1);
     if (item.nodrop == 0)
         gui.makearea(260, 70, 290, 90, 2);
@@ -165,7 +174,7 @@ void details()
 void confirm(const Button& b)
 {
     gfx.dobox(b.x1, b.y1, b.x2, b.y2);
-    gfx.dotext(b.textx, b.texty, b.label);
+    gfx.dotext(b.textx, b.texty, tr(b.label));
     gui.makearea(b.x1, b.y1, b.x2, b.y2, b.id);
 }
 
@@ -186,18 +195,20 @@ void dropconfirm()
 // choosing a key or a button waits for the new one.
 enum { OPTIONS = 12, PRESSKEY = 13 };
 enum { KEYAREA = 100, BUTTONAREA = 200 }; // + the control: the areas of its key and its button
+enum { LANGAREA = 300 };                   // the language row, under the controls, where the game has translations
 
 // The options screen's own words, all in this one table.
 enum Word {
     W_SCREEN, W_WINDOW, W_FULL, W_SCALE, W_FIT, W_SCANLINES, W_OFF, W_SOLID, W_SOFT, W_MUSIC, W_EFFECTS,
     W_TEXT, W_WORD, W_FAST, W_BOX, W_RUN, W_HOLD, W_TOGGLE, W_PAD, W_PRESSKEY, W_PRESSBUTTON, W_CANCEL,
-    W_NOTSAVED, W_CONTROL, // the controls' names follow, in the order of the controls
+    W_NOTSAVED, W_LANGUAGE, W_ORIGINAL,
+    W_CONTROL, // the controls' names follow, in the order of the controls
     NWORDS = W_CONTROL + CONTROLS
 };
 const char* const words[] = {
     "Screen", "Window", "Full screen", "Scale", "Fit", "Scanlines", "Off", "Solid", "Soft", "Music", "Effects",
     "Text", "A word a tick", "Fast", "Whole box", "Running", "Hold the key", "Press on, off", "Pad", "Press a key for",
-    "Press a button for", "Escape cancels", "Not saved (see messages)",
+    "Press a button for", "Escape cancels", "Not saved (see messages)", "Language", "As written",
     "Up", "Down", "Left", "Right", "Talk", "Menu", "Run", "Options",
 };
 static_assert(sizeof words / sizeof *words == NWORDS, "a word for each, the controls' names in their order");
@@ -270,12 +281,12 @@ int shownsetting(const Option& o)
 void keep(const char* file, const char* section, const char* key, const std::string& value)
 {
     if (savesetting(file, section, key, value))
-        snprintf(menusys.note, sizeof menusys.note, "%s", words[W_NOTSAVED]);
+        snprintf(menusys.note, sizeof menusys.note, "%s", tr(words[W_NOTSAVED]));
 }
 
 void options()
 {
-    int rows = CONTROLS;
+    int rows = CONTROLS + !lang.have.empty();
     for (const Option& o : settings)
         rows += shownsetting(o);
     gfx.clearover(66, 0, 320, 240);
@@ -286,22 +297,30 @@ void options()
         if (!shownsetting(o))
             continue;
         int v = o.get();
-        std::string value = v == 0 && o.zero >= 0                      ? words[o.zero]
-                            : o.named >= 0 && v >= o.lo && v <= o.hi ? words[o.named + v - o.lo]
+        std::string value = v == 0 && o.zero >= 0                      ? tr(words[o.zero])
+                            : o.named >= 0 && v >= o.lo && v <= o.hi ? tr(words[o.named + v - o.lo])
                                                                      : std::to_string(v);
-        gfx.dotext(72, y, words[o.label]);
+        gfx.dotext(72, y, tr(words[o.label]));
         gfx.dotext(150, y, value.c_str());
         gui.makearea(68, y, 316, y + 10, i + 1);
         y += 10;
     }
     for (int c = 0; c < CONTROLS; c++, y += 10) {
-        gfx.dotext(72, y, words[W_CONTROL + c]);
+        gfx.dotext(72, y, tr(words[W_CONTROL + c]));
         gfx.dotext(150, y, controls.keytext(c).c_str());
         gui.makearea(146, y, 250, y + 10, KEYAREA + c);
         if (controls.button[c]) {
-            gfx.dotext(254, y, words[W_PAD], controls.button[c]);
+            gfx.dotext(254, y, tr(words[W_PAD]), controls.button[c]);
             gui.makearea(250, y, 316, y + 10, BUTTONAREA + c);
         }
+    }
+    // The language, where the game has a translation: the game's own words
+    // or one of lang/*.po.
+    if (!lang.have.empty()) {
+        gfx.dotext(72, y, tr(words[W_LANGUAGE]));
+        gfx.dotext(150, y, lang.code[0] ? lang.code : tr(words[W_ORIGINAL]));
+        gui.makearea(68, y, 316, y + 10, LANGAREA);
+        y += 10;
     }
     if (menusys.note[0]) {
         gfx.dobox(68, y + 4, 316, y + 18);
@@ -317,10 +336,10 @@ void presskey()
     int c = menusys.optionarea % 100;
     gfx.dobox(100, 90, 290, 124);
     char line[64];
-    snprintf(line, sizeof line, "%s %s", words[menusys.optionarea >= BUTTONAREA ? W_PRESSBUTTON : W_PRESSKEY],
-             words[W_CONTROL + c]);
+    snprintf(line, sizeof line, "%s %s", tr(words[menusys.optionarea >= BUTTONAREA ? W_PRESSBUTTON : W_PRESSKEY]),
+             tr(words[W_CONTROL + c]));
     gfx.dotext(104, 94, line);
-    gfx.dotext(104, 108, words[W_CANCEL]);
+    gfx.dotext(104, 108, tr(words[W_CANCEL]));
 }
 
 // The choice while a new key is waited for: 0 until everything held before
@@ -387,7 +406,7 @@ void nextpage(int)
 
 void markslot(int choice)
 {
-    gfx.dotext(103, 10 * choice - 4, slotitem(choice - 1).name);
+    gfx.dotext(103, 10 * choice - 4, tr(slotitem(choice - 1).name));
     menusys.selected = choice - 1;
 }
 
@@ -423,6 +442,19 @@ void nextvalue(int choice)
     v = o.get(); // what it took
     keep(o.file, o.section, o.key, o.values ? o.values[v] : std::to_string(v));
     menusys.optionarea = choice;
+}
+
+// The next language the game has, after the last its own words again: shown
+// at once and kept in the player's gfx.ini.
+void nextlanguage(int)
+{
+    size_t at = 0;
+    while (at < lang.have.size() && lang.have[at] != lang.code)
+        at++;
+    at = lang.code[0] ? at + 1 : 0;
+    lang.setlang(at < lang.have.size() ? lang.have[at].c_str() : "");
+    keep("gfx.ini", "graphics", "language", lang.code[0] ? lang.code : "C");
+    menusys.optionarea = LANGAREA;
 }
 
 void askpress(int choice)
@@ -520,6 +552,7 @@ const Transition transitions[] = {
     {OPTIONS, 1, nsettings, nextvalue, OPTIONS},
     {OPTIONS, KEYAREA, KEYAREA + CONTROLS - 1, askpress, PRESSKEY},
     {OPTIONS, BUTTONAREA, BUTTONAREA + CONTROLS - 1, askpress, PRESSKEY},
+    {OPTIONS, LANGAREA, LANGAREA, nextlanguage, OPTIONS},
     {OPTIONS, -1, -1, nullptr, BACK},
     {PRESSKEY, 1, 1, bindpressed, OPTIONS},
     {PRESSKEY, -1, -1, nullptr, OPTIONS}, // Escape: the keys stay as they were
@@ -535,6 +568,9 @@ int matches(const Transition& t, int choice)
 }
 
 } // namespace
+
+const char* const* const optionwords = words;
+const int noptionwords = NWORDS;
 
 void Menusys::startup(int screen)
 {

@@ -27,3 +27,10 @@ public:
 };
 
 extern Menusys menusys;
+
+// The menu's own words, which a translation may give in the player's
+// language; NULL after the last.
+extern const char* const menuwords[];
+// The options screen's words, which a translation may give too.
+extern const char* const* const optionwords;
+extern const int noptionwords;

@@ -6,6 +6,7 @@
 #include "shell/Files.h"
 #include "shell/Names.h"
 #include "shell/Vek.h"
+#include "state/Lang.h"
 #include "state/gamevars.h"
 #include "state/savefile.h"
 #include <algorithm>
@@ -120,7 +121,7 @@ int Map::load(const char* name)
     // pictures have loaded: a map that cannot be shown changes nothing.
     BITMAP* last = startofgame ? nullptr : create_bitmap(320, 240);
     if (startofgame) {
-        gfx.dotext(150, 80, "Loading...");
+        gfx.dotext(150, 80, tr("Loading..."));
         gfx.mergelayers();
         gfx.blitme();
     } else if (last) {

@@ -11,7 +11,9 @@
 #include "shell/Random.h"
 #include "shell/Vek.h"
 #include "sound/Soundsys.h"
+#include "state/Lang.h"
 #include "state/gamevars.h"
+#include <algorithm>
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,8 @@ Scripting::Scripting()
     filename[0] = 0;
     asked[0] = 0;
     answers = escapes = 0;
+    bodystart = 0;
+    saidat = saidend = 0;
     closefile();
 }
 
@@ -81,6 +85,18 @@ static int separator(int c)
 
 int Scripting::grabword()
 {
+    if (!said.empty()) {
+        saidat = said.find_first_not_of(" \n", saidat);
+        if (saidat != std::string::npos) {
+            size_t n = std::min(said.find_first_of(" \n", saidat), said.size()) - saidat;
+            snprintf(word, sizeof word, "%.*s", (int)n, said.c_str() + saidat);
+            saidat += n;
+            current = nullptr;
+            return 0;
+        }
+        said.clear();
+        at = saidend;
+    }
     Cachedword& kept = cache[at % CACHED];
     current = &kept;
     if (kept.from == at) {
@@ -129,6 +145,30 @@ void Scripting::readword()
             put(c);
     }
     word[n] = 0;
+}
+
+void Scripting::translate()
+{
+    if (lang.texts.empty() || !said.empty())
+        return;
+    char read[sizeof word];
+    memcpy(read, word, sizeof word);
+    size_t from = at, before = at;
+    std::string text;
+    for (readword(); strcmp(word, "}") != 0 && strcmp(word, "=EOF=") != 0; readword()) {
+        text += text.empty() ? "" : " ";
+        text += word;
+        before = at;
+    }
+    int closed = strcmp(word, "}") == 0;
+    memcpy(word, read, sizeof word);
+    at = from;
+    const char* translation = tr(text.c_str());
+    if (!closed || translation == text.c_str())
+        return;
+    said = translation;
+    saidat = 0;
+    saidend = before;
 }
 
 size_t Scripting::tell()
@@ -369,6 +409,7 @@ static int ask(Scripting& s, int escapes)
     s.answers = 0;
     s.runon = 0;
     s.state = Scripting::askbody;
+    s.bodystart = 1;
     s.word[0] = 0;
     s.hold = 1;
     return 0;
@@ -417,12 +458,15 @@ static int bodyword(Scripting& s, int after)
         s.word[0] = 0;
         s.runon = s.bodywords = 0;
     } else if (is(s.word, "{")) {
+        if (s.bodystart)
+            s.translate();
         s.word[0] = 0;
     } else {
         s.runon = speed == 0 || ++s.bodywords < speed;
         if (!s.runon)
             s.bodywords = 0;
     }
+    s.bodystart = 0;
     s.expand();
     s.wordlen = strlen(s.word);
     textbox(0);
@@ -439,6 +483,7 @@ static const struct Command {
     {"text", [](Scripting& s, char*) {
          s.runon = 0;
          s.state = Scripting::textbody;
+         s.bodystart = 1;
          s.word[0] = 0;
          s.hold = 1;
          return 0;
@@ -889,6 +934,11 @@ static constexpr struct Statestep {
          }
          if (s.answers >= MAXANSWERS)
              return 0;
+         const char* answer = tr(s.word);
+         if (answer != s.word) {
+             snprintf(s.word, sizeof s.word, "%s", answer);
+             s.current = nullptr;
+         }
          s.expand();
          int y = gfx.answer(s.answers, s.word);
          gui.makearea(TEXTBOXX + 12, y - 1, TEXTBOXX + TEXTBOXW - 4, y + 10, ++s.answers);
@@ -958,6 +1008,8 @@ void Scripting::end()
     state = seekobject;
     word[0] = 0;
     looptimes = loopcount = wordlen = bodywords = 0;
+    said.clear();
+    bodystart = 0;
     runon = 1;
     tick = spent = 0;
     // A script that ended while skipping a block must not make the next

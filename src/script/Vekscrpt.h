@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Mapent;
@@ -92,6 +93,12 @@ public:
     int answers;       // the answers it shows so far
     int escapes;       // 1: Escape answers 0; 0 ("insist"): it does nothing
     int bodywords;     // words of a text's or a question's body written in this tick
+    // A text's or question's body in the player's language: the words of
+    // its translation are read in place of the file's, and then the file
+    // goes on at its "}" (at saidend).
+    int bodystart;     // the next word is the first of a body
+    std::string said;  // the translation, "" while the file's words are read
+    size_t saidat, saidend;
 
     // The script file is read whole at most this long; a longer one is not
     // opened, as one that cannot be read.
@@ -104,6 +111,10 @@ public:
     int grabword();
     int getnumber();
     int wordliteral(); // word as a decimal literal, as atoi reads it
+    // At the "{" that opens a body: the body's words up to its "}", one
+    // space between each, are the text translations are found by; when the
+    // player's language has one, its words are read from here on.
+    void translate();
     int runword(char* name);
     // A text's word "$name...": the value of the variable, else the count of
     // the item held, whose name is the longest start of what follows the

@@ -181,6 +181,16 @@ std::string playerfolder(int)
     return appdata && isabsolute(appdata) ? appdata : "";
 }
 
+std::string systemlanguage()
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    std::string code;
+    if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0)
+        for (const wchar_t* c = name; *c && code.size() < 15; c++)
+            code += *c == '-' ? '_' : *c < 128 ? (char)*c : '?';
+    return code;
+}
+
 // Windows ends no program for a write past a limit: the write as it is.
 static int writeguarded(int fd, const std::vector<unsigned char>& data)
 {
@@ -300,6 +310,11 @@ int isseparator(char c)
 int isabsolute(const char* path)
 {
     return path[0] == '/';
+}
+
+std::string systemlanguage()
+{
+    return "";
 }
 
 std::string programfolder()

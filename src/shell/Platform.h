@@ -35,6 +35,11 @@ std::string besideprogram(const char* const folders[], int n, const char* inside
 enum { FOLDER_SETTINGS, FOLDER_DATA };
 std::string playerfolder(int kind);
 
+// The language the player chose in the system's own settings where no
+// locale variable names one (Windows: the user's locale, as "de_DE"); ""
+// on POSIX, where LC_ALL, LC_MESSAGES and LANG say it.
+std::string systemlanguage();
+
 // Whether this process may make and replace files in a folder, as the
 // system decides it (right for the superuser and read-only file systems).
 int canwrite(const char* dir);

@@ -16,6 +16,7 @@
 #include "shell/Vekstate.h"
 #include "sound/Soundsys.h"
 #include "state/gamevars.h"
+#include "state/Lang.h"
 #include <allegro.h>
 #include <chrono>
 #include <climits>
@@ -36,6 +37,7 @@ Soundsys soundsys;
 Vekgui gui;
 Menusys menusys;
 Device device;
+Lang lang;
 
 std::atomic<int> speed_counter;
 static std::atomic<int> owedsinceframe; // ticks the clock owed since the main loop last showed a frame
@@ -178,6 +180,9 @@ static const char* usage =
     "  --ticks N         end after N logic ticks\n"
     "  --screenshot FILE at the end, write the last frame (640x480 at scale 2) as a PNG file\n"
     "  --state FILE      at the end, write the game's state as JSON\n"
+    "  --lang CODE       the game in the language of GAMEDIR/lang/CODE.po (C: the game's own\n"
+    "                    words); without it, the one chosen on the options screen (gfx.ini\n"
+    "                    [graphics] language), else the one LC_ALL, LC_MESSAGES or LANG names\n"
     "The player's own gfx.ini, controls.ini and soundsys.ini in $XDG_CONFIG_HOME/vek/ID/\n"
     "(~/.config/vek/ID/; ID the game's id, \"demo\" for the demo) come over the game's, key\n"
     "by key. The options screen (F2, or the gamepad's Start button) writes its choices there.\n";
@@ -186,6 +191,7 @@ struct Options {
     int window, timedemo;
     int scale = -1; // -1: as gfx.ini says
     std::string input, screenshot, state, gamedir;
+    std::string language = "-"; // "-": as the environment asks
 };
 
 // Output files are named from the folder the program was started in.
@@ -250,6 +256,9 @@ static int options(int argc, char** argv, Options& o)
             if (!value(dest))
                 return 1;
             dest = fromstart(dest);
+        } else if (a == "--lang") {
+            if (!value(o.language))
+                return 1;
         } else if (a == "--ticks") {
             if (!value(ticks))
                 return 1;
@@ -290,18 +299,23 @@ static std::string demodir()
 
 // Start-up from the game folder on: tables, the game library and screen,
 // surfaces and font, sound, the first song and the first map.
-static int startup(int window, int scale)
+static int startup(int window, int scale, std::string language)
 {
     gamevars.readtables();
     if (device.install())
         return 1;
-    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale", "textspeed"};
-    static const Configsection graphics[] = {{"graphics", graphickeys, 4}};
+    static const char* const graphickeys[] = {"scanlines", "fullscreen", "scale", "textspeed", "language"};
+    static const Configsection graphics[] = {{"graphics", graphickeys, 5}};
     if (controls.read("controls.ini") || usesettings("gfx.ini"))
         return 1;
     configkeys(graphics, 1);
     scanlines = configint("graphics", "scanlines", 0, INT_MIN, INT_MAX);
     textspeed = configchoice("graphics", "textspeed", textspeeds, 3, 0);
+    // The language the player chose on the options screen, unless --lang
+    // names one.
+    const char* chosen = get_config_string("graphics", "language", "");
+    if (language == "-" && *chosen)
+        language = chosen;
     int fullscreen = configint("graphics", "fullscreen", 1, INT_MIN, INT_MAX) && !window;
     if (scale < 0)
         scale = configint("graphics", "scale", 2, 0, MAXSCALE);
@@ -319,8 +333,8 @@ static int startup(int window, int scale)
     // loaders' name rule as they stand in the file, before any is cut to
     // fit; a refused song leaves the game silent, a refused map ends the
     // start-up.
-    static const char* const startkeys[] = {"startsong", "startmap", "id", "title"};
-    static const Configsection startsection[] = {{"startup", startkeys, 4}};
+    static const char* const startkeys[] = {"startsong", "startmap", "id", "title", "codepage"};
+    static const Configsection startsection[] = {{"startup", startkeys, 5}};
     const char* ini = "gamedata/game.ini";
     char song[30] = "", start[32] = "";
     if (useconfig(ini)) {
@@ -330,12 +344,25 @@ static int startup(int window, int scale)
     configkeys(startsection, 1);
     configsection(startsection[0]);
     device.settitle(get_config_string("startup", "title", "Vek"));
+    // The font's code page, which translations are turned into.
+    const char* page = get_config_string("startup", "codepage", "ISO-8859-1");
+    lang.codepage = codepagenamed(page);
+    if (lang.codepage < 0) {
+        fprintf(stderr, "vek: %s: [startup] codepage \"%s\" is none the game knows (ISO-8859-1, ISO-8859-15); "
+                        "ISO-8859-1 is used\n", ini, shown(page).text);
+        lang.codepage = LATIN1;
+    }
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);
     text = get_config_string("startup", "startmap", "WORLD1.VEK");
     if (goodname("start map", text, sizeof start - 1, ini))
         snprintf(start, sizeof start, "%s", text);
+    lang.findlangs();
+    if (language == "-")
+        lang.pick(envlangs());
+    else
+        lang.setlang(language == "C" ? "" : language.c_str());
     if (song[0])
         soundsys.startSong(song, 0);
     if (!start[0] || map.load(start)) {
@@ -354,7 +381,7 @@ int vekheadless(const char* gamedir)
         return 1;
     }
     device.headless = 1;
-    return startup(0, 2);
+    return startup(0, 2, "");
 }
 
 int vekmain(int argc, char** argv)
@@ -370,7 +397,7 @@ int vekmain(int argc, char** argv)
         fprintf(stderr, "vek: %s: cannot enter the game folder\n", dir.c_str());
         return 1;
     }
-    if (startup(o.window, o.scale))
+    if (startup(o.window, o.scale, o.language))
         return 1;
     auto start = std::chrono::steady_clock::now();
     mainloop();

@@ -24,7 +24,7 @@ for tool in vek tmx2vek vekart vekdata veklint vekmusic veksave veksfx; do
     [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is not installed"
 done
 for f in gfx.ini soundsys.ini gamedata/game.ini gamedata/items.dat gamedata/players.dat MAPS/TOWN.VEK \
-    MAPS/TOWN.TXT gfx/sprites.pcx gfx/myfont.dat GFX/TOWN.PCX sfx/select.wav MUSIC/TOWN.XM; do
+    MAPS/TOWN.TXT gfx/sprites.pcx gfx/myfont.dat GFX/TOWN.PCX sfx/select.wav MUSIC/TOWN.XM lang/de.po; do
     [ -s "$demo/$f" ] || fail "the installed demo has no $f"
 done
 sources=$(cd "$demo" && find . \( -name '*.txt' -o -name '*.tmx' -o -name '*.tsx' -o -name '*.score' \

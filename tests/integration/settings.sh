@@ -48,7 +48,7 @@ DAMAGE="printf '[graphics]\\nscale = abc\\n' > gfx.ini" run_case not-a-number ""
     "gfx.ini: [graphics] scale = abc is not a number; 2 taken"
 
 run_case no-startup-line game_no_startup_line.ini gamedata/game.ini 1 \
-    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, id, title under a line [startup]"
+    "gamedata/game.ini: no [startup] section; the game reads startsong, startmap, id, title, codepage under a line [startup]"
 run_case misspelt game_misspelt_key.ini gamedata/game.ini 1 \
     "gamedata/game.ini: [startup] has no key \"startmpa\"; its keys are startsong, startmap"
 run_case gfx-misspelt gfx_misspelt_key.ini gfx.ini 0 \

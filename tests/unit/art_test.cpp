@@ -275,6 +275,10 @@ TEST(Vekart, BadFontSourcesAreReportedWithFileAndLine)
         {"stray pixel", "height 1\nchar A\n#x\n", ":3: ", "only '#' and '.'"},
         {"glyphs missing", "height 1\nchar A\n#\n", ": no glyph for character(s) 32 33", ""},
         {"twice", "height 1\nchar A\n#\n\nchar A\n#\n", ":5: ", "drawn twice (first at line 2)"},
+        {"twice, as letter and number", "height 1\nchar \xc3\xa4\n#\n\ncode 228\n#\n", ":5: ", "drawn twice (first at line 2)"},
+        {"a control character of Latin-1", "height 1\ncode 150\n#\n", ":2: ", "outside 32..126 and 160..255"},
+        {"beyond Latin-1", "height 1\nchar \xc5\x81\n#\n", ":2: ", "character 321 is outside 32..126 and 160..255"},
+        {"two characters", "height 1\nchar ab\n#\n", ":2: ", "X one character of Latin-1, in UTF-8"},
     };
     std::string dir = scratchdir();
     for (const Case& c : cases) {

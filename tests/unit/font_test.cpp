@@ -23,7 +23,7 @@ enum { FONTTYPE = 30, FONTDATA = 42, RANGEKIND = 46, FIRSTWIDTH = 55 };
 
 TEST(Font, TheDemoFontPassesUnderAnyCaseOfItsName)
 {
-    ASSERT_EQ(demofont().size(), 1290u);
+    ASSERT_EQ(demofont().size(), 1767u);
     for (const char* name : {"myfont", "MyFont"})
         EXPECT_EQ(fontfault("gfx/myfont.dat", name), nullptr) << name;
     const char* why = fontfault("gfx/myfont.dat", "other");
@@ -72,6 +72,10 @@ TEST(Font, FontsTheGameDoesNotReadAreRefusedWithTheirReason)
 {
     std::string font = demofont();
     auto poke = [&](size_t at, std::string bytes) { return font.substr(0, at) + bytes + font.substr(at + bytes.size()); };
+    // The font object's two sizes (packed and unpacked), each two bytes more
+    // than its data, in the datafile's big-endian order.
+    size_t more = font.size() - FONTDATA + 2;
+    std::string sizes = {0, 0, (char)(more >> 8), (char)more};
     const struct {
         const char* name;
         std::string file;
@@ -86,7 +90,7 @@ TEST(Font, FontsTheGameDoesNotReadAreRefusedWithTheirReason)
         {"not a font", poke(FONTTYPE, "BMP "), "is not a font"},
         {"a glyph too wide", poke(FIRSTWIDTH, "\xff\xff"), "larger than 32767"},
         {"a glyph past the end", poke(FIRSTWIDTH, "\x7f\xff"), "runs past the font's end"},
-        {"data after the glyphs", poke(FONTDATA - 8, std::string("\0\0\x04\xe2\0\0\x04\xe2", 8)) + "xy", "longer than its glyphs"},
+        {"data after the glyphs", poke(FONTDATA - 8, sizes + sizes) + "xy", "longer than its glyphs"},
         {"a count past the file", poke(8, "\x7f\0\0\0"), "counts more objects"},
     };
     for (const auto& c : cases) {

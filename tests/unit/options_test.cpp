@@ -96,18 +96,22 @@ TEST_F(Options, NotWhileAScriptRuns)
 }
 
 // A row each setting (seven, less the screen mode and scale where the page
-// decides them), then each control's key and, but the directions, its button.
+// decides them), then each control's key and, but the directions, its button,
+// and the language (the demo has a translation).
 TEST_F(Options, TheScreenRowsOnlyWhereThePlayerChoosesTheMode)
 {
     for (int choose : {1, 0}) {
         freshmap("OPTIONS.VEK");
         device.choosemode = choose;
         play("1 F2\n1\n");
-        int settings = 0;
-        for (const Clickarea& a : gui.areas)
+        int settings = 0, language = 0;
+        for (const Clickarea& a : gui.areas) {
             settings += a.id < 100;
+            language += a.id == 300;
+        }
         EXPECT_EQ(settings, choose ? 7 : 5) << "choosemode " << choose;
-        EXPECT_EQ((int)gui.areas.size(), settings + CONTROLS + (CONTROLS - 4)) << "choosemode " << choose;
+        EXPECT_EQ(language, 1) << "choosemode " << choose;
+        EXPECT_EQ((int)gui.areas.size(), settings + CONTROLS + (CONTROLS - 4) + language) << "choosemode " << choose;
     }
 }
 

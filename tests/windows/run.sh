@@ -35,7 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$tmp"
-export WINEDEBUG=-all WINEPREFIX=$tmp/wine
+# LC_ALL=C: wine's user locale is then English, which the demo has no translation for: it plays in its own words
+export WINEDEBUG=-all WINEPREFIX=$tmp/wine LC_ALL=C
 unzip -q "$ZIP" -d "$tmp/play"
 exe=$tmp/play/vek/vek.exe
 [ -f "$exe" ] || fail "the zip holds no vek/vek.exe"

@@ -55,17 +55,22 @@ int Artfont::load(const char* path)
             continue;
         }
         int code = -1;
-        if (words[0] == "char" && words.size() == 2 && words[1].size() == 1)
-            code = (unsigned char)words[1][0];
-        else if (words[0] == "code" && words.size() == 2 && words[1].find_first_not_of("0123456789") == std::string::npos &&
-                 words[1].size() <= 3)
-            code = atoi(words[1].c_str());
+        const std::string& x = words.size() == 2 ? words[1] : words[0];
+        if (words[0] == "char" && words.size() == 2 && x.size() == 1)
+            code = (unsigned char)x[0];
+        else if (words[0] == "char" && words.size() == 2 && x.size() == 2 && (x[0] & 0xe0) == 0xc0 &&
+                 (x[1] & 0xc0) == 0x80)
+            code = (x[0] & 0x1f) << 6 | (x[1] & 0x3f);
+        else if (words[0] == "code" && words.size() == 2 && x.find_first_not_of("0123456789") == std::string::npos &&
+                 x.size() <= 3)
+            code = atoi(x.c_str());
         else
-            return bad(err, where(path, at) + "expected \"height N\", \"char X\" or \"code N\"");
+            return bad(err, where(path, at) + "expected \"height N\", \"char X\" (X one character of Latin-1, in "
+                                              "UTF-8) or \"code N\"");
         if (!height)
             return bad(err, where(path, at) + "glyph before the \"height\" line");
-        if (code < FONTFIRST || code > FONTLAST)
-            return bad(err, where(path, at) + "character " + std::to_string(code) + " is outside 32..126");
+        if (code < FONTFIRST || (code > FONTLAST && code < FONTUPPER) || code > FONTTOP)
+            return bad(err, where(path, at) + "character " + std::to_string(code) + " is outside 32..126 and 160..255");
         Glyph& g = glyphs[code];
         if (g.defined)
             return bad(err, where(path, at) + "character " + std::to_string(code) + " is drawn twice (first at line " +
@@ -117,15 +122,14 @@ static unsigned tag(const char* s)
            (unsigned char)s[3];
 }
 
-std::vector<unsigned char> Artfont::datafile(const char* objname) const
+// One range of the font: its first and last character (each with a glyph),
+// then every glyph's width, height and rows of bits.
+void Artfont::glyphrange(std::vector<unsigned char>& data, int first, int last) const
 {
-    std::vector<unsigned char> data;
-    put16(data, 0);  // the "new" font format: a list of ranges follows
-    put16(data, 1);
-    data.push_back(1);  // monochrome
-    put32(data, FONTFIRST);
-    put32(data, FONTLAST);
-    for (int c = FONTFIRST; c <= FONTLAST; c++) {
+    data.push_back(1); // monochrome
+    put32(data, (unsigned)first);
+    put32(data, (unsigned)last);
+    for (int c = first; c <= last; c++) {
         const Glyph& g = glyphs[c];
         put16(data, (unsigned)g.w);
         put16(data, (unsigned)height);
@@ -141,6 +145,21 @@ std::vector<unsigned char> Artfont::datafile(const char* objname) const
                 data.push_back(bits);
             }
     }
+}
+
+std::vector<unsigned char> Artfont::datafile(const char* objname) const
+{
+    std::vector<std::pair<int, int>> ranges = {{FONTFIRST, FONTLAST}};
+    for (int c = FONTUPPER; c <= FONTTOP; c++)
+        if (glyphs[c].defined && (c == FONTUPPER || !glyphs[c - 1].defined))
+            ranges.push_back({c, c});
+        else if (glyphs[c].defined)
+            ranges.back().second = c;
+    std::vector<unsigned char> data;
+    put16(data, 0);  // the "new" font format: a list of ranges follows
+    put16(data, (unsigned)ranges.size());
+    for (const auto& r : ranges)
+        glyphrange(data, r.first, r.second);
     std::vector<unsigned char> out;
     put32(out, tag("slh."));
     put32(out, tag("ALL."));

@@ -78,6 +78,9 @@ int Engine::start(const std::string& gamedir)
     int failed = device.screenmode(0, 2) || gfx.init();
     started = gfx.buffer != nullptr;
     startofgame = 0;
+    // Characters the font cannot draw are reported at the texts that hold
+    // them, not by the drawing.
+    memset(gfx.warned, 1, sizeof gfx.warned);
     return leave(failed);
 }
 
@@ -217,5 +220,5 @@ int Engine::fontheight()
 
 int Engine::textwidth(const char* text)
 {
-    return gfx.myfont ? text_length(gfx.myfont, text) : 0;
+    return gfx.myfont ? gfx.textwidth(text) : 0;
 }

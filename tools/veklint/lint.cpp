@@ -805,11 +805,18 @@ int gluedend(const Tok& t)
 void Scriptlint::textbody(const Tok& text, int question)
 {
     std::string kind = question ? "question" : "text";
-    int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
+    Boxtext box;
     int height = lint.engine.fontheight(), space = lint.engine.textwidth(" ");
+    std::string body; // the words after its "{", as the game finds the translation by
+    int opened = i < end && toks[i].word() == "{";
     for (int first = 1; i < end; first = 0) {
         const Tok& t = toks[i++];
         std::string w = t.word();
+        size_t found = lint.texts.size();
+        if (w == "}" && opened)
+            lint.texts.push_back({body, "MAPS/" + name, text.line, "", 0});
+        else if (!first)
+            body += (body.empty() ? "" : " ") + w;
         int glued = !t.quoted && w.size() > 1 && ((first && w[0] == '{') || w.back() == '}');
         if (glued && t.text.find('\t') == std::string::npos)
             report(t, 1, "\"" + w + "\" is one word: a brace written against a word is part of it (write "
@@ -818,11 +825,13 @@ void Scriptlint::textbody(const Tok& text, int question)
             int more = question ? answerlist(text) : 0; // the answers' lines
             if (more < 0)
                 return;
-            int room = (TEXTBOXH - 4 - height) / 10 + 1; // lines 10 pixels apart from y + 4
-            if (height && y + 10 * more + height > TEXTBOXY + TEXTBOXH)
-                report(text, 0, "this " + kind + " needs " + std::to_string(lines + more) + " lines" +
+            if (found < lint.texts.size())
+                lint.texts[found].answers = more;
+            if (box.overflows(height, more))
+                report(text, 0, "this " + kind + " needs " + std::to_string(box.lines + more) + " lines" +
                                     (question ? " with its answers" : "") +
-                                    " and runs out of the bottom of its box, which holds " + std::to_string(room));
+                                    " and runs out of the bottom of its box, which holds " +
+                                    std::to_string(Boxtext::room(height)));
             return;
         }
         if (w == "object") {
@@ -836,13 +845,7 @@ void Scriptlint::textbody(const Tok& text, int question)
         shows(t);
         if (w == "{" || w.empty() || !height)
             continue;
-        int wide = lint.engine.textwidth(w.c_str());
-        if (x + wide > TEXTBOXX + TEXTBOXW - 4) {
-            x = TEXTBOXX + 12;
-            y += 10;
-            lines++;
-        }
-        x += wide + space;
+        box.word(lint.engine.textwidth(w.c_str()), space);
     }
     report(text, 1, "this " + kind + " has no closing \"}\": it runs to the end of the file");
 }
@@ -872,6 +875,8 @@ int Scriptlint::answerlist(const Tok& ask)
         i++;
         stray(t, "as an answer");
         shows(t);
+        if (n < MAXANSWERS)
+            lint.texts.push_back({w, "MAPS/" + name, t.line, "an answer", -1});
         n++;
     }
     report(ask, 1, "this question has no \"stop\": it runs to the end of the file");
@@ -1062,6 +1067,8 @@ int Lint::game(const std::string& gamedir)
     startup();
     effects();
     scripts();
+    tabletexts();
+    languages();
     for (const Lintmap& m : maps)
         reach(m);
     std::stable_sort(reports.begin(), reports.end(), [](const Lintreport& a, const Lintreport& b) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "engine.h"
+#include "script/Vekscrpt.h"
 
 struct Lintreport {
     std::string file;
@@ -26,6 +27,33 @@ struct Lintmap {
     int tilecount; // tiles in its tile sheet (256 when it did not load)
 };
 
+// A text the game shows that a translation may give in another language:
+// its wording in the game's 8-bit code page, and where it stands.
+struct Linttext {
+    std::string id;
+    std::string file; // "" for the menu's own words
+    int line;         // 0 in a file without lines (the tables)
+    std::string note; // what it is, for the translator, or ""
+    int answers;      // a text's or question's words: the lines of answers under them; else -1
+};
+
+// A text laid out in the script's box as Gfx::textbox writes it, word by word.
+struct Boxtext {
+    int x = TEXTBOXX + 6, y = TEXTBOXY + 4, lines = 1;
+    void word(int wide, int space)
+    {
+        if (x + wide > TEXTBOXX + TEXTBOXW - 4) {
+            x = TEXTBOXX + 12;
+            y += 10;
+            lines++;
+        }
+        x += wide + space;
+    }
+    // It runs out of the bottom of the box with more lines of answers under it.
+    int overflows(int height, int more) const { return height && y + 10 * more + height > TEXTBOXY + TEXTBOXH; }
+    static int room(int height) { return (TEXTBOXH - 4 - height) / 10 + 1; } // lines 10 pixels apart from y + 4
+};
+
 class Lint {
 public:
     std::string dir; // the game folder, as given
@@ -37,6 +65,11 @@ public:
     std::map<std::string, std::set<std::string>> arrivals; // per map, the entities changemap puts the player on
     Engine engine;
     std::vector<Lintreport> reports;
+    std::vector<Linttext> texts; // every text of the game, in the order the checks find them
+    int codepage = 0;            // the font's, from gamedata/game.ini
+
+    // The template for translators (.pot, UTF-8) of the texts found.
+    std::string pot() const;
 
     // Lints the game folder; returns the number of errors.
     int game(const std::string& gamedir);
@@ -59,6 +92,10 @@ private:
     void readmaps();
     void loadmap(const std::string& name);
     void scripts();
+    void tabletexts();  // the item and party names, and the menu's words
+    void languages();   // every lang/*.po: read, stale and missing entries, characters the font lacks
+    void drawable(const std::string& file, int line, const std::string& text, const std::string& what);
+    void fits(const std::string& file, int line, const std::string& str, const Linttext& text);
     void reach(const Lintmap& m);
     void script(const std::string& name, const std::vector<const Lintmap*>& users);
 };

@@ -71,6 +71,7 @@ const struct {
     {"gfx.ini", "graphics", "fullscreen", 1},
     {"gfx.ini", "graphics", "scale", 1},
     {"gfx.ini", "graphics", "textspeed", 0},
+    {"gfx.ini", "graphics", "language", 0},
     {"gamedata/game.ini", "startup", "startsong", 0},
     {"gamedata/game.ini", "startup", "startmap", 0},
     {"gamedata/game.ini", "startup", "id", 0},
