@@ -6,16 +6,7 @@
 # for the stream is read ten times, and the most it held must lie between
 # 25 and 60 ms. A player who set PULSE_LATENCY_MSEC keeps their own queue.
 source "$(dirname "$0")/lib/game.sh"
-tmp=$(mktemp -d)
-makegame "$tmp/game"
-cleanup() {
-    for p in ${game:-} ${pulse:-} ${xvfb:-}; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-startxvfb "$tmp"
-startpulse "$tmp"
+playsetup
 
 # queued [VAR=VALUE...]: the most the server held of the game's stream, in ms.
 queued() {

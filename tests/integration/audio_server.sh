@@ -6,16 +6,7 @@
 # energy where music is, its notes TOWN.XM's and no other's. The game shows
 # itself to the server by its name.
 source "$(dirname "$0")/lib/game.sh"
-tmp=$(mktemp -d)
-makegame "$tmp/game"
-cleanup() {
-    for p in ${game:-} ${pulse:-} ${xvfb:-}; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-startxvfb "$tmp"
-startpulse "$tmp"
+playsetup
 
 timeout 120 "$VEK" --window --ticks 720 "$tmp/game" > "$tmp/vek.log" 2>&1 &
 game=$!

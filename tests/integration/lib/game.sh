@@ -126,3 +126,15 @@ c1, t1 = cpu(), time.monotonic()
 print("%.2f" % (100 * (c1 - c0) / (t1 - t0)))
 PY
 }
+
+# playsetup: what a test of the game playing into a sound server starts
+# with: a scratch folder tmp with the game in tmp/game, an Xvfb and a
+# PulseAudio of its own, and at exit the game (its pid in game, once set),
+# the server and the X server ended and the folder removed.
+playsetup() {
+    tmp=$(mktemp -d)
+    makegame "$tmp/game"
+    trap 'for p in ${game:-} ${pulse:-} ${xvfb:-}; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"' EXIT
+    startxvfb "$tmp"
+    startpulse "$tmp"
+}
