@@ -1,9 +1,12 @@
 #!/bin/bash
 # The Windows zip played under wine, as a player unpacks it: the recorded
-# walkthroughs give the native program's last frame and state; the unit
+# walkthroughs give the native program's last frame and state; with --lang
+# de or a German user locale the native program's German words show; the unit
 # tests built for Windows pass, each recorded frame-hash walk (in a process
 # of its own, as the walks need) giving the hashes recorded natively; in a window
-# (Xvfb and wine's own desktop) the arrow keys walk; and with the game's
+# (Xvfb and wine's own desktop) the arrow keys walk, and the options screen
+# (F2) changes the window's scale and rebinds a key at once, kept in
+# %APPDATA% for the next start; and with the game's
 # folder read-only a save made from the menu goes to %APPDATA% and loads.
 # usage: run.sh ZIP NATIVE TESTS (a native build folder, whose vek is the
 # reference; the unit tests' vektests.exe of the Windows build)
@@ -62,6 +65,35 @@ for script in "$HERE"/fixtures/scripts/adventure_*.txt; do
     echo "ok: $name, $n ticks, as the native program"
 done
 
+# The game in German, headless: with --lang de, and in a Windows whose user
+# locale is German (wine's, from LANG, with LANG itself and its kin taken out
+# of the game's environment, so that the language comes from Windows alone),
+# a sign's text and the options screen's words are the native program's
+# with --lang de.
+printf '200 DOWN\n20\n1 ENTER\n40\n' > "$tmp/sign.in"
+printf '5\n1 F2\n4\n' > "$tmp/options.in"
+mkdir -p "$tmp/locale"
+localedef -i de_DE -f UTF-8 "$tmp/locale/de_DE.UTF-8" ||
+    fail "cannot make a German locale to play in (localedef, with the locales package's sources)"
+printf '@set LANG=\r\n@set LC_ALL=\r\n@set LC_MESSAGES=\r\n@set LANGUAGE=\r\n@"%s" %%*\r\n' \
+    "$(winepath -w "$exe")" > "$tmp/nolocale.bat"
+# german NAME INPUT GAME...: the last frame of INPUT played by GAME (vek.exe
+# started under wine) against the native program's with --lang de
+german() {
+    local name=$1 input=$2
+    shift 2
+    "$NATIVE/vek" --headless --lang de --input "$input" --ticks "$(ticks "$input")" \
+        --screenshot "$tmp/$name.native.png" "$tmp/play/vek/vek/demo" > /dev/null 2>&1
+    "$@" --headless --input "Z:$input" --ticks "$(ticks "$input")" --screenshot "$tmp/$name.png" \
+        > "$tmp/$name.log" 2>&1 || fail "$name did not play: $(cat "$tmp/$name.log")"
+    cmp -s "$tmp/$name.native.png" "$tmp/$name.png" || fail "$name: not the native program's German: $(cat "$tmp/$name.log")"
+    echo "ok: $name, in German as the native program"
+}
+german sign-lang "$tmp/sign.in" wine "$exe" --lang de
+german options-lang "$tmp/options.in" wine "$exe" --lang de
+german sign-locale "$tmp/sign.in" env -u LC_ALL LOCPATH="$tmp/locale" LANG=de_DE.UTF-8 \
+    wine cmd /c "$(winepath -w "$tmp/nolocale.bat")"
+
 # The unit tests: every frame-hash walk alone, two at a time, then the rest
 # in one process.
 mkdir -p "$tmp/unit"
@@ -91,34 +123,117 @@ xvfb=$!
 export DISPLAY=$display
 sleep 1
 where='import json,sys; j=json.load(open(sys.argv[1])); print(j["entities"][0]["xpos"], j["entities"][0]["ypos"])'
+# windowed NAME ARGS...: the game in a window on a desktop of its own, in the
+# background ($game), its state at the end in $tmp/NAME.json, its messages in
+# $tmp/NAME.log; $desk is the desktop's X window. A game that hangs (wine
+# has been seen to, once in a while, in the library's keyboard set-up) is
+# ended after three minutes and fails.
+windowed() {
+    local name=$1
+    shift
+    timeout 180 wine explorer /desktop=vek,800x600 "$exe" --window "$@" --state "Z:$tmp/$name.json" > "$tmp/$name.log" 2>&1 &
+    game=$!
+    desk=""
+    for _ in $(seq 100); do
+        desk=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1 || true)
+        [ -n "$desk" ] && break
+        sleep 0.2
+    done
+    [ -n "$desk" ] || fail "wine's desktop did not open"
+}
+# ended NAME: waits for the game in the window to end, which it must do well
+ended() {
+    wait "$game" || fail "the game in a window failed: $(cat "$tmp/$1.log")"
+    [ -f "$tmp/$1.json" ] || fail "the game in a window wrote no state: $(cat "$tmp/$1.log")"
+}
+# walk KEY N: KEY held N times, a second at a time, the desktop given the
+# focus again each time (wine may take it back while the window comes up)
+walk() {
+    for _ in $(seq "$2"); do
+        xdotool windowfocus --sync "$desk" 2>/dev/null || true
+        xdotool keydown "$1"
+        sleep 1
+        xdotool keyup "$1"
+        sleep 0.5
+    done
+}
+# walked NAME KEY: the player of that state stood at the start's row, right of where it began
+walked() {
+    read -r x0 y0 < <(python3 -c "$where" "$tmp/start.json")
+    read -r x1 y1 < <(python3 -c "$where" "$tmp/$1.json")
+    [ "$y1" = "$y0" ] && [ "$x1" -gt "$x0" ] || fail "$1: $2 did not walk: from ($x0, $y0) to ($x1, $y1)"
+    echo "ok: $1: $2 walked from ($x0, $y0) to ($x1, $y1)"
+}
 wine "$exe" --headless --ticks 1 --state "Z:$tmp/start.json" > /dev/null 2>&1
-wine explorer /desktop=vek,800x600 "$exe" --window --scale 1 --ticks 800 --state "Z:$tmp/walked.json" \
-    > "$tmp/window.log" 2>&1 &
-game=$!
-desk=""
-for _ in $(seq 100); do
-    desk=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1 || true)
-    [ -n "$desk" ] && break
-    sleep 0.2
-done
-[ -n "$desk" ] || fail "wine's desktop did not open"
+windowed walked --scale 1 --ticks 800
 # The game's window comes up on that desktop some seconds later (more on a
-# busy machine, and wine may take the focus back meanwhile): the arrow is
-# held again and again, a second at a time, for most of the game's 20 s.
+# busy machine): the arrow is held again and again for most of the game's 20 s.
 sleep 3
-for _ in $(seq 8); do
+walk Right 8
+ended walked
+walked walked "in a window the right arrow"
+
+# The options screen in the window: F2 opens it, the scale row makes the
+# window larger at once, the scanlines go on and a key rebound walks at
+# once; all are written to the player's %APPDATA%\vek\demo\, the game
+# folder is left as it was, and after a restart (headless) the game takes
+# the scanlines and the new key walks.
+# hold KEY: a press and its release, as the menu takes one
+hold() {
     xdotool windowfocus --sync "$desk" 2>/dev/null || true
-    xdotool keydown Right
-    sleep 1
-    xdotool keyup Right
-    sleep 0.5
-done
-wait "$game" || fail "the game in a window failed: $(cat "$tmp/window.log")"
-[ -f "$tmp/walked.json" ] || fail "the game in a window wrote no state: $(cat "$tmp/window.log")"
-read -r x0 y0 < <(python3 -c "$where" "$tmp/start.json")
-read -r x1 y1 < <(python3 -c "$where" "$tmp/walked.json")
-[ "$y1" = "$y0" ] && [ "$x1" -gt "$x0" ] || fail "the right arrow did not walk: from ($x0, $y0) to ($x1, $y1)"
-echo "ok: in a window the right arrow walked from ($x0, $y0) to ($x1, $y1)"
+    xdotool keydown "$1"
+    sleep 0.15
+    xdotool keyup "$1"
+    sleep 0.6
+}
+# windowsize: the width and height of the game's window with its frame,
+# from a picture of the desktop (everything that is not its background)
+windowsize() { import -window "$desk" png:- | convert - -trim -format '%w %h\n' info: 2> /dev/null; }
+# shown: waits for the window to show; its size in $w and $h
+shown() {
+    w=1
+    for _ in $(seq 150); do
+        read -r w h < <(windowsize)
+        [ "$w" -gt 320 ] && return
+        sleep 0.2
+    done
+    fail "the game's window did not show on wine's desktop"
+}
+sums() { (cd "$tmp/play" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+sums > "$tmp/play.sums"
+windowed options --scale 1 --ticks 2400
+shown
+w1=$w h1=$h
+hold F2
+hold Down
+hold Return
+sleep 0.5
+read -r w2 h2 < <(windowsize)
+[ "$((w2 - w1)) $((h2 - h1))" = "320 240" ] ||
+    fail "the scale row did not make the window 320x240 larger at once: from ${w1}x$h1 to ${w2}x$h2"
+hold Down
+hold Return
+for _ in $(seq 8); do hold Down; done
+hold Return
+hold d
+hold Escape
+walk d 2
+xdotool key alt+F4
+ended options
+walked options "in a window d, rebound on the options screen,"
+mine=$tmp/wine/drive_c/users/$(id -un)/AppData/Roaming/vek/demo
+[ "$(cat "$mine/gfx.ini" 2>&1)" = "$(printf '[graphics]\nscale = 2\nscanlines = 1')" ] ||
+    fail "the scale and the scanlines are not kept in %APPDATA%\\vek\\demo\\gfx.ini: $(cat "$mine/gfx.ini" 2>&1)"
+[ "$(cat "$mine/controls.ini" 2>&1)" = "$(printf '[keys]\nright = D')" ] ||
+    fail "the key is not kept in %APPDATA%\\vek\\demo\\controls.ini: $(cat "$mine/controls.ini" 2>&1)"
+sums | cmp -s - "$tmp/play.sums" || fail "the options screen wrote into the game folder: $(sums | diff "$tmp/play.sums" -)"
+echo "ok: the options screen: the window ${w1}x$h1 to ${w2}x$h2 at once, the scale, the scanlines and the key kept in ${mine#"$tmp/wine/"}"
+printf '2\n16 D\n' > "$tmp/again.in"
+wine "$exe" --headless --input "Z:$tmp/again.in" --ticks 18 --state "Z:$tmp/again.json" > "$tmp/again.log" 2>&1 ||
+    fail "the game did not start again: $(cat "$tmp/again.log")"
+[ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["settings"]["scanlines"])' "$tmp/again.json")" = 1 ] ||
+    fail "after a restart the scanlines chosen are not taken: $(cat "$tmp/again.log")"
+walked again "d, after a restart,"
 
 # The game's folder read-only, for an ordinary player (the superuser may
 # write anywhere): a save from the menu goes to the player's %APPDATA%.
