@@ -316,10 +316,13 @@ void Device::machine()
     record();
 }
 
+// A page cannot move the browser's pointer: the game's pointer stays where
+// the game put it (a menu's first choice, the next one by keys) until the
+// player moves the mouse, as the desktop's does.
 void Device::setmouse(int x, int y)
 {
-    mouse_x = x;
-    mouse_y = y;
+    mouse_x = page.x = x;
+    mouse_y = page.y = y;
 }
 
 // The page's title is the game's.

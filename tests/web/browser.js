@@ -4,7 +4,10 @@
 // the canvas at the game's last tick equals the native --screenshot of the
 // input the page recorded; a save made in the menu is in the browser's
 // storage after Exit, Play again and a restarted browser, is the native
-// save's bytes, and loads; music plays once a key is pressed; a page whose
+// save's bytes, and loads; music plays once a key is pressed; the options
+// screen opens by F2 and by the Options button, and a setting chosen there
+// by keys shows at once and outlasts a reload; a German browser gets the
+// demo's German words and an English one the game's own; a page whose
 // data file is missing or damaged says so.
 // node browser.js WWW VEK STAGE: the page's folder, the native program and
 // the game folder the page holds.
@@ -16,8 +19,8 @@ const path = require("path");
 const chromium = require("./chromium.js");
 const { serve, sleep } = chromium;
 class Browser extends chromium.Browser {
-    constructor(profile) {
-        super(profile);
+    constructor(...args) {
+        super(...args);
         lastbrowser = this;
     }
 }
@@ -39,13 +42,17 @@ function nativegame(name) {
 }
 
 // The native program on the page's recorded input, for that many ticks:
-// its screenshot and state.
-function native(game, input, ticks, name) {
+// its screenshot and state. It plays in the language lang ("C": the game's
+// own words, as an English browser's page) with the player's settings
+// folder config (an empty one of its own when not given), never the
+// settings of whoever runs the test.
+function native(game, input, ticks, name, { lang = "C", config = path.join(tmp, name + "-config") } = {}) {
     const script = path.join(tmp, name + ".in");
     fs.writeFileSync(script, input);
     const shot = path.join(tmp, name + "-native.png"), state = path.join(tmp, name + ".json");
+    const env = { ...process.env, XDG_CONFIG_HOME: config, XDG_DATA_HOME: path.join(tmp, name + "-data") };
     execFileSync(vek, ["--headless", "--input", script, "--ticks", String(ticks), "--screenshot", shot, "--state", state,
-        game], { stdio: ["ignore", "ignore", "pipe"] });
+        "--lang", lang, game], { stdio: ["ignore", "ignore", "pipe"], env });
     return { shot, state: JSON.parse(fs.readFileSync(state)) };
 }
 
@@ -112,17 +119,62 @@ async function click(page, x, y) {
 }
 
 // The canvas at the game's last tick against the native screenshot of the
-// recorded input; returns the native state.
-async function sameasnative(page, name, ticks, game = nativegame(name)) {
+// recorded input; returns the native state (how is native's: its language
+// and settings folder).
+async function sameasnative(page, name, ticks, game = nativegame(name), how = {}) {
     const input = await recording(page);
     const shot = path.join(tmp, name + "-page.png");
     await page.canvaspng(shot);
-    const n = native(game, input, ticks, name);
+    const n = native(game, input, ticks, name, how);
     const d = differ(shot, n.shot);
     if (d !== 0)
         fail(`${name}: the canvas at tick ${ticks} differs from the native screenshot: ${d} pixels (input:\n${input})`);
-    return { input, state: n.state };
+    return { input, state: n.state, shot };
 }
+
+// The page on a touch screen, set up before it loads.
+const touchscreen = (page) => page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+
+// Holds the on-screen button of a control for ms milliseconds.
+async function touch(page, control, ms) {
+    await page.until("!document.getElementById('touch').hidden", 5000, "the on-screen buttons");
+    const r = JSON.parse(await page.eval(
+        `JSON.stringify(document.querySelector('#touch [data-control="${control}"]').getBoundingClientRect())`));
+    const at = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
+    await sleep(ms);
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+// True in the page while its canvas shows the options screen as the web
+// has it: the box's border from (68, 2) to (316, 146), fourteen rows (the
+// settings but screen and scale, the eight controls, the language), where
+// the desktop's two rows more end at 166. Read on the last row of each game
+// pixel, which scanlines leave alone.
+const optionsshown = `(() => {
+    const c = document.getElementById('canvas'), s = c.width / 320, g = c.getContext('2d');
+    const border = (x, y) => {
+        const p = g.getImageData(x * s, y * s + s - 1, 1, 1).data;
+        return p[0] > 240 && p[1] > 190 && p[1] < 215 && p[2] > 190 && p[2] < 215;
+    };
+    return [[68, 2], [316, 2], [200, 2], [68, 74], [316, 74], [68, 146], [200, 146], [316, 146]].every(
+        ([x, y]) => border(x, y)) && !border(200, 156) && !border(68, 156);
+})()`;
+
+// True in the page while its canvas has solid scanlines: the first canvas
+// row of every game row black, the others not all black.
+const scanlined = `(() => {
+    const c = document.getElementById('canvas'), s = c.width / 320;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const black = (y) => d.subarray(y * c.width * 4, (y + 1) * c.width * 4).every((v, i) => i % 4 == 3 || v == 0);
+    let lines = 0, lit = 0;
+    for (let y = 0; y < c.height; y++)
+        y % s == 0 ? (lines += black(y)) : (lit += !black(y));
+    return s > 1 && lines == c.height / s && lit > 0;
+})()`;
+
+// The player's settings folder in the page (in the browser's storage).
+const pagesettings = "/home/web_user/.config/vek";
 
 const url = (server, query = "") => `http://127.0.0.1:${server.address().port}/index.html${query}`;
 
@@ -138,16 +190,8 @@ const walks = {
         held: / RIGHT(.|\n)* DOWN/,
     },
     touch: {
-        setup: (page) => page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 }),
-        drive: async (page) => {
-            await page.until("!document.getElementById('touch').hidden", 5000, "the on-screen buttons");
-            const r = JSON.parse(await page.eval(
-                "JSON.stringify(document.querySelector('#touch [data-control=\"3\"]').getBoundingClientRect())"));
-            const at = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-            await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
-            await sleep(700);
-            await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-        },
+        setup: touchscreen,
+        drive: (page) => touch(page, 3, 700),
         held: / RIGHT/,
     },
     // A pad of the browser's standard layout, its d-pad right (button 15) held.
@@ -266,6 +310,103 @@ const cases = {
             await sameasnative(page, "load", 200, game);
         } finally {
             await b.close();
+        }
+    },
+
+    // F2 opens the options screen; solid scanlines chosen there by keys show
+    // at once and are kept in the browser's storage: after a reload the page
+    // starts with them, frame for frame as the native program with the
+    // player's gfx.ini the page wrote.
+    async options(server) {
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            await page.load(url(server));
+            await started(page);
+            await page.until(ticked(40));
+            if (await page.eval(scanlined) || await page.eval(optionsshown))
+                fail("options: the canvas has scanlines or the options screen before F2");
+            await press(page, "F2");
+            await page.until(optionsshown, 2000, "the options screen after F2");
+            // Keys alone work it, the pointer untouched: Talk chooses the
+            // first row, where the screen put the pointer (the web's first
+            // row is the scanlines).
+            await press(page, "Enter");
+            await page.until(scanlined, 1000, "the scanlines at once after choosing them");
+            const file = `${pagesettings}/demo/gfx.ini`;
+            const read = () => page.eval(`Module.FS.readFile('${file}', { encoding: 'utf8' })`);
+            const written = await read();
+            if (!/^\[graphics\][^[]*^scanlines *= *1 *$/m.test(written))
+                fail(`options: ${file} holds no [graphics] scanlines=1:\n${written}`);
+
+            await page.load(url(server, "?ticks=200"));
+            await started(page);
+            const kept = await read().catch((e) => fail(`options: after a reload ${file} is gone (${e.message})`));
+            if (kept != written)
+                fail(`options: after a reload ${file} holds\n${kept}\nnot what was written:\n${written}`);
+            await ended(page, "after a reload");
+            const config = path.join(tmp, "options-config");
+            fs.mkdirSync(path.join(config, "vek", "demo"), { recursive: true });
+            fs.writeFileSync(path.join(config, "vek", "demo", "gfx.ini"), kept);
+            const { state } = await sameasnative(page, "options", 200, nativegame("options"), { config });
+            if (state.settings.scanlines != 1)
+                fail(`options: the native program with the page's gfx.ini has scanlines ${state.settings.scanlines}`);
+        } finally {
+            await b.close();
+        }
+    },
+
+    // On a touch screen the Options button opens the options screen: it
+    // holds the Options control's first key, and the native program on the
+    // recorded input is on the options screen too.
+    async optionstouch(server) {
+        const b = new Browser();
+        try {
+            const page = await b.page();
+            await touchscreen(page);
+            await page.load(url(server, "?ticks=200"));
+            await started(page);
+            await page.until(ticked(40));
+            await touch(page, 7, 300);
+            await page.until(optionsshown, 2000, "the options screen after the Options button");
+            await ended(page);
+            const input = await recording(page);
+            if (!/ F2\b/.test(input))
+                fail(`optionstouch: the recorded input holds no F2:\n${input}`);
+            const screen = native(nativegame("optionstouch"), input, 200, "optionstouch").state.menu.curscreen;
+            if (screen != 12)
+                fail(`optionstouch: the native program on the recorded input is on screen ${screen}, not the options`);
+        } finally {
+            await b.close();
+        }
+    },
+
+    // The browser's language is the game's (emscripten's LANG is the
+    // browser's first language, as Accept-Language and navigator.languages
+    // give it): a German browser shows the demo's German words in the menu,
+    // an English one the game's own, each the native frame in that language
+    // (and the two not the same frame).
+    async language(server) {
+        const browsers = { "de-DE,de": "de", de: "de", "en-US,en": "C" };
+        for (const [accept, lang] of Object.entries(browsers)) {
+            const b = new Browser(undefined, ["--accept-lang=" + accept]);
+            try {
+                const page = await b.page();
+                await page.load(url(server, "?ticks=200"));
+                await started(page);
+                await page.until(ticked(40));
+                await press(page, "Escape");
+                await ended(page);
+                const name = "language-" + accept.replace(/\W/g, "");
+                const { input, shot } = await sameasnative(page, name, 200, nativegame(name), { lang })
+                    .catch((e) => fail(`${accept}: ${e.message} (in the language ${lang})`));
+                const other = native(nativegame(name + "-other"), input, 200, name + "-other",
+                    { lang: lang == "C" ? "de" : "C" });
+                if (differ(shot, other.shot) === 0)
+                    fail(`${accept}: the menu is the same in German and in English: the check shows nothing`);
+            } finally {
+                await b.close();
+            }
         }
     },
 

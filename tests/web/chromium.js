@@ -28,12 +28,13 @@ function serve(folder) {
 }
 
 class Browser {
-    // profile: the user-data folder (a fresh one when not given).
-    constructor(profile) {
+    // profile: the user-data folder (a fresh one when not given); more: the
+    // browser's further switches (its language, ...).
+    constructor(profile, more = []) {
         this.profile = profile || fs.mkdtempSync(path.join(os.tmpdir(), "vekchrome."));
         const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
             "--disable-sync", "--no-first-run", "--user-data-dir=" + this.profile, "--remote-debugging-pipe",
-            "--window-size=800,600", "about:blank"];
+            "--window-size=800,600", ...more, "about:blank"];
         if (process.getuid && process.getuid() === 0)
             args.unshift("--no-sandbox");
         this.proc = spawn("chromium", args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
@@ -99,6 +100,7 @@ class Browser {
 
 const keys = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, ShiftLeft: 16, KeyJ: 74, Tab: 9,
+    F2: 113,
 };
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
