@@ -123,23 +123,46 @@ xvfb=$!
 export DISPLAY=$display
 sleep 1
 where='import json,sys; j=json.load(open(sys.argv[1])); print(j["entities"][0]["xpos"], j["entities"][0]["ypos"])'
+# windowsize: the width and height of the game's window with its frame,
+# from a picture of the desktop (everything that is not its background)
+windowsize() { import -window "$desk" png:- | convert - -trim -format '%w %h\n' info: 2> /dev/null; }
+# shown: waits up to 60 s for the window to show; 0 with its size in $w
+# and $h when it does
+shown() {
+    w=1
+    for _ in $(seq 300); do
+        read -r w h < <(windowsize)
+        [ "${w:-0}" -gt 320 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 # windowed NAME ARGS...: the game in a window on a desktop of its own, in the
 # background ($game), its state at the end in $tmp/NAME.json, its messages in
-# $tmp/NAME.log; $desk is the desktop's X window. A game that hangs (wine
-# has been seen to, once in a while, in the library's keyboard set-up) is
-# ended after three minutes and fails.
+# $tmp/NAME.log; $desk is the desktop's X window, and once the game's window
+# shows, its size with its frame is in $w and $h. Wine has been seen, once in
+# a while, to hang in the library's keyboard set-up before the window comes
+# up: a window that does not show within 60 s is started again once, saying
+# so; a game that hangs later is ended after three minutes and fails.
 windowed() {
     local name=$1
     shift
-    timeout 180 wine explorer /desktop=vek,800x600 "$exe" --window "$@" --state "Z:$tmp/$name.json" > "$tmp/$name.log" 2>&1 &
-    game=$!
-    desk=""
-    for _ in $(seq 100); do
-        desk=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1 || true)
-        [ -n "$desk" ] && break
-        sleep 0.2
+    for try in 1 2; do
+        timeout 180 wine explorer /desktop=vek,800x600 "$exe" --window "$@" --state "Z:$tmp/$name.json" > "$tmp/$name.log" 2>&1 &
+        game=$!
+        desk=""
+        for _ in $(seq 100); do
+            desk=$(xdotool search --name "Wine desktop" 2>/dev/null | head -1 || true)
+            [ -n "$desk" ] && break
+            sleep 0.2
+        done
+        [ -n "$desk" ] || fail "wine's desktop did not open"
+        shown && return
+        echo "note: $name: the game's window did not show on wine's desktop within 60 s (try $try); started again"
+        wineserver -k 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
     done
-    [ -n "$desk" ] || fail "wine's desktop did not open"
+    fail "$name: the game's window did not show on wine's desktop, twice: $(cat "$tmp/$name.log")"
 }
 # ended NAME: waits for the game in the window to end, which it must do well
 ended() {
@@ -166,10 +189,9 @@ walked() {
 }
 wine "$exe" --headless --ticks 1 --state "Z:$tmp/start.json" > /dev/null 2>&1
 windowed walked --scale 1 --ticks 800
-# The game's window comes up on that desktop some seconds later (more on a
-# busy machine): the arrow is held again and again for most of the game's 20 s.
-sleep 3
-walk Right 8
+# Once the window shows, the arrow is held again and again for what is left
+# of the game's 20 s.
+walk Right 6
 ended walked
 walked walked "in a window the right arrow"
 
@@ -186,23 +208,9 @@ hold() {
     xdotool keyup "$1"
     sleep 0.6
 }
-# windowsize: the width and height of the game's window with its frame,
-# from a picture of the desktop (everything that is not its background)
-windowsize() { import -window "$desk" png:- | convert - -trim -format '%w %h\n' info: 2> /dev/null; }
-# shown: waits for the window to show; its size in $w and $h
-shown() {
-    w=1
-    for _ in $(seq 150); do
-        read -r w h < <(windowsize)
-        [ "$w" -gt 320 ] && return
-        sleep 0.2
-    done
-    fail "the game's window did not show on wine's desktop"
-}
 sums() { (cd "$tmp/play" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
 sums > "$tmp/play.sums"
 windowed options --scale 1 --ticks 2400
-shown
 w1=$w h1=$h
 hold F2
 hold Down
