@@ -6,6 +6,7 @@
 #include "shell/Device.h"
 #include "gfx/Gfx.h"
 #include "shell/Vek.h"
+#include "state/Lang.h"
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
@@ -166,16 +167,7 @@ void Device::settitle(const char* name)
 
 std::string Device::utf8title() const
 {
-    std::string text;
-    for (const unsigned char* c = (const unsigned char*)title; *c; c++) {
-        if (*c < 0x80) {
-            text += (char)*c;
-        } else {
-            text += (char)(0xc0 | *c >> 6);
-            text += (char)(0x80 | (*c & 0x3f));
-        }
-    }
-    return text;
+    return toutf8(title, lang.codepage);
 }
 
 int Device::readscript(const char* path)

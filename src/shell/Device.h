@@ -65,7 +65,7 @@ public:
     void setmouse(int x, int y); // the pointer to a game pixel
     void settitle(const char* name); // the window's title, cut to TITLEMAX bytes
     void showtitle(); // the platform's part of settitle: title where the player sees it
-    std::string utf8title() const; // title (Latin-1, as the game's texts) in UTF-8
+    std::string utf8title() const; // title (in the game's code page, as its texts) in UTF-8
     void show(BITMAP* frame, int y, int h); // rows y..y+h-1 of the frame to the screen
     // The gamepad as the controls read it: way 0 up, 1 down, 2 left, 3 right
     // on the first stick or the d-pad; button n from 1. 0 without a gamepad.

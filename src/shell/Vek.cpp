@@ -343,8 +343,8 @@ static int startup(int window, int scale, std::string language)
     }
     configkeys(startsection, 1);
     configsection(startsection[0]);
-    device.settitle(get_config_string("startup", "title", "Vek"));
-    // The font's code page, which translations are turned into.
+    // The font's code page, which translations are turned into (and the
+    // window's title is read in).
     const char* page = get_config_string("startup", "codepage", "ISO-8859-1");
     lang.codepage = codepagenamed(page);
     if (lang.codepage < 0) {
@@ -352,6 +352,7 @@ static int startup(int window, int scale, std::string language)
                         "ISO-8859-1 is used\n", ini, shown(page).text);
         lang.codepage = LATIN1;
     }
+    device.settitle(get_config_string("startup", "title", "Vek"));
     const char* text = get_config_string("startup", "startsong", "DESERT.XM");
     if (goodname("start song", text, sizeof song - 1, ini))
         snprintf(song, sizeof song, "%s", text);

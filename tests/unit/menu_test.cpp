@@ -19,17 +19,6 @@
 
 namespace {
 
-// Plays an input script, then gives the keys back to the tests.
-void playscript(const std::string& script)
-{
-    writefile("menu.input", script);
-    ASSERT_EQ(device.readscript("menu.input"), 0) << script;
-    while (device.next < device.script.size())
-        runticks(1);
-    device.scripted = 0;
-    device.script.clear();
-}
-
 // Presses in short: "@X,Y" puts the pointer at X, Y; any other word holds its
 // keys ("ESC", "MB1", "UP+DOWN") for one tick and lets go for one tick.
 std::string presses(const std::string& words)

@@ -17,16 +17,6 @@ namespace {
 
 enum { OPTIONS = 12, PRESSKEY = 13 };
 
-void play(const std::string& script)
-{
-    writefile("options.input", script);
-    ASSERT_EQ(device.readscript("options.input"), 0) << script;
-    while (device.next < device.script.size())
-        runticks(1);
-    device.scripted = 0;
-    device.script.clear();
-}
-
 class Options : public ::testing::Test {
 protected:
     std::string before;
@@ -75,7 +65,7 @@ TEST_F(Options, ItOpensFromWalkingAndTheMenuAndGoesBackThere)
     };
     for (const auto& c : cases) {
         freshmap("OPTIONS.VEK");
-        play(c.input);
+        playscript(c.input);
         EXPECT_EQ(paused, c.mode) << c.name;
         if (c.mode == 4) {
             EXPECT_EQ(menusys.curscreen, c.screen) << c.name;
@@ -87,7 +77,7 @@ TEST_F(Options, NotWhileAScriptRuns)
 {
     scriptmap();
     startsection("text { hello there }");
-    play("20\n1 F2\n1\n1 JOY_B8\n1\n");
+    playscript("20\n1 F2\n1\n1 JOY_B8\n1\n");
     EXPECT_EQ(paused, 3) << "the text still waits for Enter";
     EXPECT_EQ(scripting.state, Scripting::textend);
     resetscript();
@@ -103,7 +93,7 @@ TEST_F(Options, TheScreenRowsOnlyWhereThePlayerChoosesTheMode)
     for (int choose : {1, 0}) {
         freshmap("OPTIONS.VEK");
         device.choosemode = choose;
-        play("1 F2\n1\n");
+        playscript("1 F2\n1\n");
         int settings = 0, language = 0;
         for (const Clickarea& a : gui.areas) {
             settings += a.id < 100;
@@ -121,14 +111,14 @@ TEST_F(Options, EscapeLeavesTheKeyAsItWas)
     std::string down;
     for (int i = 0; i < 7; i++)
         down += "1 DOWN\n1\n";
-    play("1 F2\n1\n" + down + "1 ENTER\n1\n");
+    playscript("1 F2\n1\n" + down + "1 ENTER\n1\n");
     ASSERT_EQ(menusys.curscreen, PRESSKEY);
-    play("1 ESC\n1\n");
+    playscript("1 ESC\n1\n");
     EXPECT_EQ(menusys.curscreen, OPTIONS);
     EXPECT_EQ(controls.keytext(CTL_UP), "UP");
-    play("1 ENTER\n1\n1 UP\n1\n");
+    playscript("1 ENTER\n1\n1 UP\n1\n");
     EXPECT_EQ(controls.keytext(CTL_UP), "UP") << "the key it had, pressed again";
-    play("1 ENTER\n1\n1 DOWN\n1\n");
+    playscript("1 ENTER\n1\n1 DOWN\n1\n");
     EXPECT_EQ(controls.keytext(CTL_UP), "DOWN") << "another control's key moves over";
     EXPECT_EQ(controls.keytext(CTL_DOWN), "UP") << "and the control left with none takes the old one";
 }

@@ -212,6 +212,15 @@ void playinput(const std::string& text)
     ASSERT_EQ(device.readscript((testdir() + "/input.txt").c_str()), 0) << text;
 }
 
+void playscript(const std::string& text)
+{
+    playinput(text);
+    while (device.next < device.script.size())
+        runticks(1);
+    device.scripted = 0;
+    device.script.clear();
+}
+
 void endinput()
 {
     device.scripted = 0;

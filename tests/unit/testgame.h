@@ -68,5 +68,7 @@ void runticks(int n, std::vector<int> keys = {});
 
 // Plays this input script (keys, mouse and gamepad) from the next tick on.
 void playinput(const std::string& text);
+// Plays this input script to its end, then gives the keys back to the tests.
+void playscript(const std::string& text);
 // No input script and no gamepad any more, nothing held, no release wait.
 void endinput();
